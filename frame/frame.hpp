@@ -1,0 +1,25 @@
+#pragma once
+
+#include "input_stream.hpp"
+
+#include <cstdio>
+
+// The process-wide streams of one check: the eval record, the player's output and the
+// standard answer. Null until open_files() has opened them.
+extern std::FILE* fpeval;
+extern input_stream* fpout;
+extern input_stream* fpans;
+
+inline constexpr const char* eval_record_path = "/tmp/_eval.score";
+
+// Opens the eval record (created or emptied), then the player's output, then the standard
+// answer. Returns only when all three are open; any failure ends the process through output().
+void open_files(const char* player_output_path, const char* standard_answer_path, const char* record_path);
+
+// Writes the verdict to the eval record when it is open and ends the process with exit
+// status 1 for a non-zero score, 0 otherwise.
+[[noreturn]] void output(const char* message, int score);
+
+// The two steps every checker's main begins with: the argument check (usage text and
+// "Invalid Call!" for any count but 4), then open_files() on <out> and <ans>. <in> is never opened.
+void run_frame_steps(int argc, char** argv);

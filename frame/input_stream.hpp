@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+
+// Where a side's bytes come from. The programs read a file descriptor; tests hand out
+// memory in blocks of chosen sizes so that every block boundary can be exercised.
+class byte_source {
+public:
+    virtual ~byte_source() = default;
+    // Stores at most `capacity` bytes at `buffer` and returns how many. 0 means the data has
+    // ended; a read error is reported as 0 too, so a failing side ends like a finished file.
+    virtual std::size_t read_some(unsigned char* buffer, std::size_t capacity) = 0;
+};
+
+// Reads a file descriptor. One read() per call: a pipe or terminal that delivers part of a
+// block is served with what has arrived instead of waiting for a full block.
+class fd_source final : public byte_source {
+public:
+    explicit fd_source(int fd) : fd_(fd) {}
+    std::size_t read_some(unsigned char* buffer, std::size_t capacity) override;
+
+private:
+    int fd_;
+};
+
+// A forward reader over a source with a buffer of fixed size, so memory does not grow with
+// the file or the line. Consumers either take bytes one at a time or work on the buffered
+// span directly and then say how far they got.
+class input_stream {
+public:
+    static constexpr std::size_t default_capacity = std::size_t{1} << 18;
+
+    explicit input_stream(byte_source& source, std::size_t capacity = default_capacity);
+
+    // Buffered bytes not yet consumed: [begin(), end()).
+    [[nodiscard]] const unsigned char* begin() const { return next_; }
+    [[nodiscard]] const unsigned char* end() const { return last_; }
+    [[nodiscard]] std::size_t available() const { return static_cast<std::size_t>(last_ - next_); }
+    void consume_to(const unsigned char* position) { next_ = position; }
+    void consume(std::size_t count) { next_ += count; }
+
+    // Makes at least one byte available unless the data has ended; reads from the source only
+    // when the buffer is empty. Returns false at the end of the data.
+    bool fill()
+    {
+        return next_ != last_ || refill();
+    }
+
+    // The end-of-file indicator: set once a read has met the end of the data (or failed).
+    [[nodiscard]] bool ended() const { return ended_; }
+
+    // Next byte without consuming it, or -1 at the end of the data.
+    int peek() { return fill() ? *next_ : -1; }
+    // Next byte, consumed, or -1 at the end of the data.
+    int take() { return fill() ? *next_++ : -1; }
+
+private:
+    bool refill();
+
+    byte_source& source_;
+    std::unique_ptr<unsigned char[]> buffer_;
+    std::size_t capacity_;
+    const unsigned char* next_;
+    const unsigned char* last_;
+    bool ended_ = false;
+};

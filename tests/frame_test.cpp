@@ -1,0 +1,209 @@
+#include "support/checker_run.hpp"
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string usage = "Usage: quarn_e <in> <out> <ans>\n";
+const std::string checker = "chk_line_verbatim";
+
+TEST(Frame, AnyArgumentCountButThreePathsPrintsUsageAndTouchesNoFile)
+{
+    const std::vector<std::vector<std::string>> calls{{}, {"a"}, {"a", "b"}, {"a", "b", "c", "d"}};
+    for (const auto& arguments : calls) {
+        checker_sandbox sandbox;
+        const fs::path earlier = sandbox.private_tmp() / "_eval.score";
+        std::FILE* file = std::fopen(earlier.c_str(), "w");
+        std::fputs("earlier\n10\n", file);
+        std::fclose(file);
+        const checker_result result = sandbox.run(checker, arguments);
+        EXPECT_EQ(result.exit_status, 0) << arguments.size() << " arguments";
+        EXPECT_EQ(result.standard_error, usage) << arguments.size() << " arguments";
+        EXPECT_EQ(result.record, "earlier\n10\n") << "an earlier record is left as it was";
+    }
+    checker_sandbox sandbox;
+    EXPECT_EQ(sandbox.run(checker, {"x"}).record, std::nullopt) << "no record is created";
+}
+
+TEST(Frame, RecordThatCannotBeOpenedIsReportedAndNothingElseIsOpened)
+{
+    checker_sandbox sandbox;
+    fs::create_directory(sandbox.private_tmp() / "_eval.score");
+    const checker_result result =
+        sandbox.run(checker, {"in", sandbox.missing_file("out").string(), sandbox.missing_file("ans").string()});
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(result.standard_error, "Can not open /tmp/_eval.score!\n")
+        << "the missing player's output must go unreported";
+}
+
+TEST(Frame, MissingPlayerOutputIsReportedWithThePathAsPassed)
+{
+    checker_sandbox sandbox;
+    const checker_result result = sandbox.run(checker, {"in", "no/such/out", "no/such/ans"});
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(result.standard_error, "Can not open no/such/out!\n") << "only the first failure is reported";
+    EXPECT_EQ(result.record, "Can not open player's output file!\n0\n");
+}
+
+TEST(Frame, MissingStandardAnswerIsReportedWithThePathAsPassed)
+{
+    checker_sandbox sandbox;
+    const fs::path out = sandbox.write_file("out", "abc\n");
+    const checker_result result = sandbox.run(checker, {"in", out.string(), "relative/ans"});
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(result.standard_error, "Can not open relative/ans!\n");
+    EXPECT_EQ(result.record, "Can not open standard answer!\n0\n");
+}
+
+TEST(Frame, EmptyPathFailsToOpenLikeAMissingFile)
+{
+    checker_sandbox sandbox;
+    const checker_result result = sandbox.run(checker, {"in", "", sandbox.write_file("ans", "").string()});
+    EXPECT_EQ(result.standard_error, "Can not open !\n");
+    EXPECT_EQ(result.record, "Can not open player's output file!\n0\n");
+}
+
+TEST(Frame, InputPathIsNeverOpened)
+{
+    checker_sandbox sandbox;
+    const fs::path out = sandbox.write_file("out", "same\n");
+    const checker_result result = sandbox.run(checker, {"/no/such/input/at/all", out.string(), out.string()});
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_EQ(result.standard_error, "");
+    EXPECT_EQ(result.record, "Right Output!!!\n10\n");
+}
+
+TEST(Frame, RecordIsEmptiedBeforeThePlayerOutputIsOpened)
+{
+    checker_sandbox sandbox;
+    const fs::path record = sandbox.private_tmp() / "_eval.score";
+    std::FILE* file = std::fopen(record.c_str(), "w");
+    std::fputs("stale text that would differ\n", file);
+    std::fclose(file);
+    const fs::path empty_answer = sandbox.write_file("ans", "");
+    const checker_result result = sandbox.run(checker, {"in", "/tmp/_eval.score", empty_answer.string()});
+    EXPECT_EQ(result.exit_status, 1) << "the record reads as an empty player's output";
+    EXPECT_EQ(result.record, "Right Output!!!\n10\n");
+}
+
+TEST(Frame, DirectoryOnEitherSideIsJudgedAsAnEmptyFile)
+{
+    checker_sandbox sandbox;
+    const std::string directory = sandbox.files().string();
+    const std::string empty = sandbox.write_file("empty", "").string();
+    const std::string text = sandbox.write_file("text", "x\n").string();
+    for (const std::string& program : {std::string("chk_line_verbatim"), std::string("chk_page_verbatim")}) {
+        EXPECT_EQ(sandbox.run(program, {"in", directory, empty}).record, "Right Output!!!\n10\n") << program;
+        EXPECT_EQ(sandbox.run(program, {"in", empty, directory}).record, "Right Output!!!\n10\n") << program;
+        EXPECT_EQ(sandbox.run(program, {"in", directory, text}).record,
+                  "Player's string differs with the answer!\n0\n")
+            << program;
+        EXPECT_EQ(sandbox.run(program, {"in", text, directory}).exit_status, 0) << program;
+    }
+}
+
+TEST(Frame, NewRecordTakesTheDefaultModeLessTheUmask)
+{
+    for (const mode_t mask : {mode_t{0}, mode_t{022}, mode_t{027}, mode_t{077}}) {
+        checker_sandbox sandbox;
+        const std::string same = sandbox.write_file("same", "a\n").string();
+        sandbox.run(checker, {"in", same, same}, {.umask_value = mask});
+        struct stat status{};
+        ASSERT_EQ(::stat((sandbox.private_tmp() / "_eval.score").c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 0777, 0666 & ~mask) << "umask " << std::oct << mask;
+    }
+}
+
+TEST(Frame, SameFileTwiceIsReadAsTwoIndependentStreams)
+{
+    checker_sandbox sandbox;
+    const std::string file = sandbox.write_file("both", "abc\ndef\n").string();
+    EXPECT_EQ(sandbox.run("chk_page_verbatim", {"in", file, file}).record, "Right Output!!!\n10\n");
+}
+
+class FifoRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fifo_ = (sandbox_.files() / "fifo").string();
+        ASSERT_EQ(::mkfifo(fifo_.c_str(), 0600), 0);
+    }
+
+    // Starts a check whose player's output is the FIFO and opens its writing end, which the
+    // checker's open waits for; by then the record has been created.
+    pid_t start_with_answer(const std::string& program, const std::string& answer)
+    {
+        const std::string answer_path = sandbox_.write_file("ans", answer).string();
+        const pid_t child = sandbox_.start(program, {"in", fifo_, answer_path});
+        writer_ = ::open(fifo_.c_str(), O_WRONLY);
+        return child;
+    }
+
+    void send(const std::string& bytes) const
+    {
+        ASSERT_EQ(::write(writer_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    }
+
+    // Polls for the child's end; a guard against a hang, not a measure of speed.
+    bool ended_within_seconds(pid_t child, int seconds) const
+    {
+        for (int tries = 0; tries < seconds * 100; ++tries) {
+            siginfo_t info{};
+            if (::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) != 0) {
+                ADD_FAILURE() << "waitid failed";
+                return true;
+            }
+            if (info.si_pid == child) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+
+    void TearDown() override
+    {
+        if (writer_ >= 0) {
+            ::close(writer_);
+        }
+    }
+
+    checker_sandbox sandbox_;
+    std::string fifo_;
+    int writer_ = -1;
+};
+
+TEST_F(FifoRun, RunStoppedWhileWaitingOnItsInputLeavesAnEmptyRecord)
+{
+    const pid_t child = start_with_answer(checker, "abcdef\n");
+    send("abc");
+    EXPECT_FALSE(ended_within_seconds(child, 1)) << "the verdict needs bytes that have not arrived";
+    ::kill(child, SIGKILL);
+    const checker_result result = sandbox_.wait(child);
+    EXPECT_EQ(result.signal, SIGKILL);
+    EXPECT_EQ(result.record, "");
+}
+
+TEST_F(FifoRun, VerdictComesAsSoonAsTheDecidingBytesHaveArrived)
+{
+    for (const std::string program : {"chk_line_verbatim", "chk_page_verbatim"}) {
+        const pid_t child = start_with_answer(program, "abc\n");
+        send("abX");
+        ASSERT_TRUE(ended_within_seconds(child, 20)) << program << " waited for bytes it did not need";
+        EXPECT_EQ(sandbox_.wait(child).record, "Player's string differs with the answer!\n0\n") << program;
+        ::close(writer_);
+        writer_ = -1;
+    }
+}
+
+} // namespace

@@ -1,0 +1,191 @@
+#include "checker_run.hpp"
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <sstream>
+#include <stdexcept>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int sandbox_failure_status = 125;
+
+std::string read_whole_file(const fs::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream contents;
+    contents << file.rdbuf();
+    return contents.str();
+}
+
+bool write_id_map(const char* path, const std::string& map)
+{
+    const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    const bool written = ::write(fd, map.data(), map.size()) == static_cast<ssize_t>(map.size());
+    ::close(fd);
+    return written;
+}
+
+// A mount namespace needs privilege; without it, a user namespace grants it inside.
+bool enter_private_mount_namespace()
+{
+    if (::unshare(CLONE_NEWNS) == 0) {
+        return true;
+    }
+    const uid_t uid = ::getuid();
+    const gid_t gid = ::getgid();
+    if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) {
+        return false;
+    }
+    write_id_map("/proc/self/setgroups", "deny");
+    return write_id_map("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") &&
+           write_id_map("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1");
+}
+
+[[noreturn]] void fail_in_child(const char* step)
+{
+    std::fprintf(stderr, "checker sandbox: %s failed: %s\n", step, std::strerror(errno));
+    ::_exit(sandbox_failure_status);
+}
+
+} // namespace
+
+fs::path checker_program(const std::string& name)
+{
+    return fs::path(CHECKER_DIR) / name;
+}
+
+checker_sandbox::checker_sandbox()
+{
+    static std::atomic<unsigned> counter{0};
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = test != nullptr ? std::string(test->test_suite_name()) + "." + test->name() : "sandbox";
+    for (char& c : name) {
+        if (c == '/') {
+            c = '_';
+        }
+    }
+    root_ = fs::path(TEST_WORK_DIR) / (name + "." + std::to_string(::getpid()) + "." + std::to_string(counter++));
+    files_ = root_ / "files";
+    private_tmp_ = root_ / "tmp";
+    standard_error_ = root_ / "stderr";
+    fs::remove_all(root_);
+    fs::create_directories(files_);
+    fs::create_directories(private_tmp_);
+}
+
+checker_sandbox::~checker_sandbox()
+{
+    std::error_code ignored;
+    fs::permissions(private_tmp_, fs::perms::owner_all, fs::perm_options::add, ignored);
+    fs::remove_all(root_, ignored);
+}
+
+fs::path checker_sandbox::write_file(const std::string& name, const std::string& contents) const
+{
+    const fs::path path = files_ / name;
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(contents.data(), static_cast<std::streamsize>(contents.size()));
+    if (!file) {
+        throw std::runtime_error("cannot write fixture " + path.string());
+    }
+    return path;
+}
+
+fs::path checker_sandbox::missing_file(const std::string& name) const
+{
+    return files_ / name;
+}
+
+std::optional<std::string> checker_sandbox::record() const
+{
+    const fs::path path = private_tmp_ / "_eval.score";
+    if (!fs::is_regular_file(path)) {
+        return std::nullopt;
+    }
+    return read_whole_file(path);
+}
+
+pid_t checker_sandbox::start(const std::string& program, const std::vector<std::string>& arguments,
+                             checker_options run_options) const
+{
+    const std::string program_path = checker_program(program).string();
+    std::vector<std::string> words{program_path};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+    const std::string tmp = private_tmp_.string();
+    const std::string error_path = standard_error_.string();
+
+    const pid_t child = ::fork();
+    if (child < 0) {
+        throw std::runtime_error("fork failed");
+    }
+    if (child > 0) {
+        return child;
+    }
+    const int error_fd = ::open(error_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int null_fd = ::open("/dev/null", O_RDONLY);
+    if (error_fd < 0 || null_fd < 0 || ::dup2(error_fd, STDERR_FILENO) < 0 || ::dup2(null_fd, STDIN_FILENO) < 0) {
+        fail_in_child("redirecting standard streams");
+    }
+    if (!enter_private_mount_namespace()) {
+        fail_in_child("unshare");
+    }
+    if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+        fail_in_child("making mounts private");
+    }
+    if (::mount(tmp.c_str(), "/tmp", nullptr, MS_BIND, nullptr) != 0) {
+        fail_in_child("binding the private /tmp");
+    }
+    ::umask(run_options.umask_value);
+    ::execv(argv[0], argv.data());
+    fail_in_child("exec");
+}
+
+checker_result checker_sandbox::wait(pid_t child) const
+{
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR) {
+            throw std::runtime_error("waitpid failed");
+        }
+    }
+    checker_result result;
+    result.standard_error = read_whole_file(standard_error_);
+    if (WIFEXITED(status)) {
+        result.exit_status = WEXITSTATUS(status);
+        if (result.exit_status == sandbox_failure_status &&
+            result.standard_error.starts_with("checker sandbox:")) {
+            throw std::runtime_error(result.standard_error);
+        }
+    } else if (WIFSIGNALED(status)) {
+        result.signal = WTERMSIG(status);
+    }
+    result.record = record();
+    return result;
+}
+
+checker_result checker_sandbox::judge(const std::string& program, const std::string& player_output,
+                                      const std::string& standard_answer) const
+{
+    const fs::path out = write_file("out", player_output);
+    const fs::path ans = write_file("ans", standard_answer);
+    return run(program, {missing_file("in").string(), out.string(), ans.string()});
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+// Runs the real checker programs the way a judge does, each in a mount namespace of its own
+// whose /tmp is a private directory of the test, so runs never race on the fixed record path
+// and tests never touch the machine's /tmp/_eval.score.
+struct checker_result {
+    int exit_status = -1;         // -1 when the program did not exit normally
+    int signal = 0;               // the signal that ended it, if one did
+    std::optional<std::string> record; // contents of /tmp/_eval.score, if the file exists
+    std::string standard_error;
+};
+
+struct checker_options {
+    mode_t umask_value = 022;
+};
+
+class checker_sandbox {
+public:
+    // A fresh, empty work area under the build tree, named after the running test.
+    checker_sandbox();
+    ~checker_sandbox();
+    checker_sandbox(const checker_sandbox&) = delete;
+    checker_sandbox& operator=(const checker_sandbox&) = delete;
+
+    // Writes a fixture file (outside the private /tmp) and returns its absolute path.
+    std::filesystem::path write_file(const std::string& name, const std::string& contents) const;
+    // Path of a fixture that does not exist.
+    [[nodiscard]] std::filesystem::path missing_file(const std::string& name) const;
+    // The directory that the checker sees as /tmp.
+    [[nodiscard]] const std::filesystem::path& private_tmp() const { return private_tmp_; }
+    [[nodiscard]] const std::filesystem::path& files() const { return files_; }
+    [[nodiscard]] std::optional<std::string> record() const;
+
+    // Starts `program` (a checker's name) with `arguments` and returns its process id.
+    pid_t start(const std::string& program, const std::vector<std::string>& arguments, checker_options run_options) const;
+    pid_t start(const std::string& program, const std::vector<std::string>& arguments) const
+    {
+        return start(program, arguments, checker_options{});
+    }
+    // Waits for a started run and collects its outcome.
+    checker_result wait(pid_t child) const;
+
+    checker_result run(const std::string& program, const std::vector<std::string>& arguments,
+                       checker_options run_options = {}) const
+    {
+        return wait(start(program, arguments, run_options));
+    }
+    // The usual call: three paths <in> <out> <ans> built from fixture contents.
+    checker_result judge(const std::string& program, const std::string& player_output,
+                         const std::string& standard_answer) const;
+
+private:
+    std::filesystem::path root_;
+    std::filesystem::path files_;
+    std::filesystem::path private_tmp_;
+    std::filesystem::path standard_error_;
+};
+
+// Path of a built checker program.
+std::filesystem::path checker_program(const std::string& name);

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "frame/input_stream.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+// Hands out a fixed text in blocks whose sizes cycle through `block_sizes`, the way a pipe
+// delivers data piece by piece. Counts the reads that met the end, so tests can tell that a
+// reader never asks a finished side again.
+class memory_source final : public byte_source {
+public:
+    memory_source(std::string data, std::vector<std::size_t> block_sizes)
+        : data_(std::move(data)), block_sizes_(std::move(block_sizes))
+    {
+    }
+
+    std::size_t read_some(unsigned char* buffer, std::size_t capacity) override
+    {
+        const std::size_t block = block_sizes_.empty() ? capacity : block_sizes_[reads_++ % block_sizes_.size()];
+        const std::size_t count = std::min({capacity, block, data_.size() - position_});
+        std::memcpy(buffer, data_.data() + position_, count);
+        position_ += count;
+        reads_at_end_ += count == 0 ? 1 : 0;
+        return count;
+    }
+
+    [[nodiscard]] std::size_t consumed() const { return position_; }
+    [[nodiscard]] std::size_t reads_at_end() const { return reads_at_end_; }
+
+private:
+    std::string data_;
+    std::vector<std::size_t> block_sizes_;
+    std::size_t position_ = 0;
+    std::size_t reads_ = 0;
+    std::size_t reads_at_end_ = 0;
+};
+
+// The block layouts every reader test runs through: single bytes, odd small sizes that put
+// boundaries everywhere, a size near the vector width, and whole buffers.
+inline const std::vector<std::vector<std::size_t>>& block_layouts()
+{
+    static const std::vector<std::vector<std::size_t>> layouts{{1}, {2}, {3, 1, 5}, {7}, {15, 17}, {64}, {}};
+    return layouts;
+}
+
+inline std::string describe_layout(const std::vector<std::size_t>& layout)
+{
+    if (layout.empty()) {
+        return "whole buffers";
+    }
+    std::string text = "blocks";
+    for (const std::size_t size : layout) {
+        text += ' ';
+        text += std::to_string(size);
+    }
+    return text;
+}

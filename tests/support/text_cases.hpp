@@ -1,0 +1,40 @@
+#pragma once
+
+#include "support/memory_source.hpp"
+#include "text/comparison.hpp"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+struct text_case {
+    std::string player;
+    std::string answer;
+    text_verdict expected;
+    const char* why;
+};
+
+inline const char* verdict_name(text_verdict verdict)
+{
+    return verdict == text_verdict::right ? "right" : "differs";
+}
+
+// Judges every case with the given rule under every block layout and several buffer sizes,
+// so that each boundary falls inside runs, before line ends and between the two sides' steps.
+template <class Rule>
+void expect_text_verdicts(const std::vector<text_case>& cases)
+{
+    for (const text_case& each : cases) {
+        for (const auto& layout : block_layouts()) {
+            for (const std::size_t capacity : {1U, 3U, 16U, 17U, 64U, 4096U}) {
+                memory_source player_source(each.player, layout);
+                memory_source answer_source(each.answer, layout);
+                input_stream player(player_source, capacity);
+                input_stream answer(answer_source, capacity);
+                const text_verdict verdict = compare_text<Rule>(player, answer);
+                EXPECT_EQ(verdict_name(verdict), verdict_name(each.expected))
+                    << each.why << " (" << describe_layout(layout) << ", buffer " << capacity << ")";
+            }
+        }
+    }
+}
