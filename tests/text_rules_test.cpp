@@ -67,6 +67,129 @@ TEST(PageVerbatimRule, ComparesEveryByteButNewlines)
     });
 }
 
+// One table for the two visible-character rules: the same pair judged by each of them.
+struct visible_case {
+    std::string player;
+    std::string answer;
+    text_verdict page;
+    text_verdict line;
+    const char* why;
+};
+
+void expect_visible_verdicts(const std::vector<visible_case>& cases)
+{
+    std::vector<text_case> page_cases;
+    std::vector<text_case> line_cases;
+    for (const visible_case& each : cases) {
+        page_cases.push_back({each.player, each.answer, each.page, each.why});
+        line_cases.push_back({each.player, each.answer, each.line, each.why});
+    }
+    expect_text_verdicts<visible_reading_rule>(page_cases);
+    expect_text_verdicts<visible_or_newline_reading_rule>(line_cases);
+}
+
+TEST(VisibleRules, CompareVisibleBytesOnly)
+{
+    expect_visible_verdicts({
+        {"1 2 3", "123", right, right, "spaces between visible bytes are passed over"},
+        {"12 3", "1 23", right, right, "white space separates nothing"},
+        {"ABC", "abc", differs, differs, "letter case counts"},
+        {"abc  \n\n\n", "abc", right, right, "trailing white space and blank lines"},
+        {"\n\nabc\n", "abc\n", right, differs, "leading blank lines"},
+        {"abc\n", "\nabc\n", right, differs, "leading blank lines on the answer side"},
+        {"abc\r\ndef\r\n", "abc\ndef\n", right, right, "a carriage return is white space"},
+        {"abc\rdef", "abcdef", right, right, "a lone carriage return does not end a line"},
+        {"abc\x0Cxyz\n", "abc\nxyz\n", right, differs, "a form feed does not end a line"},
+        {"abc\x0Bxyz\n", "abcxyz\n", right, right, "a vertical tab does not end a line"},
+        {"a\tb\n", "ab\n", right, right, "a tab is passed over"},
+        {"caf\xC3\xA9\n", "caf\n", right, right, "the bytes of a UTF-8 letter are passed over"},
+        {"\xC3\xA9", "", right, right, "no visible bytes equals an empty file"},
+        {"p\0q\x7Fr\x0Bs\x0Ct"s, "pqrst", right, right, "control bytes and 0x7F are passed over"},
+        {"xy\xFFz", "xyz", right, right, "a byte 0xFF does not end the side"},
+        {"xy\xFF", "xyz", differs, differs, "nor does it stand for a visible byte"},
+        {"abc\nxyz\n", "abc\n", differs, right, "an extra line"},
+        {"abc\n", "abc\nxyz\n", differs, right, "a missing line"},
+        {"abc\nxyz\n", "abc\nuvw\n", differs, right, "second lines differ"},
+        {"abc", "abc\nmore", differs, right, "end of data ends the first line"},
+        {"   \nabc", "\nxyz", differs, right, "a first line of white space is empty"},
+        {"\xC3\xA9\nabc", "\nxyz", differs, right, "a first line of high bytes is empty"},
+        {"abcd\n", "abc\n", differs, differs, "an extra visible byte meets the line end"},
+        {"abc", "abcd", differs, differs, "an extra visible byte meets the end of data"},
+        {"", "", right, right, "both sides end in the first step"},
+        {"", "a", differs, differs, "end of data against a"},
+        {"a", "", differs, differs, "a against end of data"},
+        {"  \n\t\n", "", right, right, "white space only equals an empty file"},
+        {" \r\n\t", "\n\n\n", right, right, "white space only on both sides"},
+        {"\n", "", right, right, "an empty first line equals an empty file"},
+        {"a b\nc", "ab\nd", differs, right, "same first line, different second"},
+        {"ab\n", "a\nb", right, differs, "the answer's first line ends after a"},
+    });
+}
+
+// Every byte value, put between two visible bytes on the player's side: only 0x21-0x7E is
+// compared, only newline ends the line checker's line, everything else is passed over.
+TEST(VisibleRules, ClassifyEveryByteValueByItsCode)
+{
+    std::vector<text_case> page_cases;
+    std::vector<text_case> line_cases;
+    for (int byte = 0; byte < 256; ++byte) {
+        const std::string player = "x"s + static_cast<char>(byte) + "y";
+        const bool visible = byte >= 0x21 && byte <= 0x7E;
+        const text_verdict passed_over = visible ? differs : right;
+        page_cases.push_back({player, "xy", passed_over, "a byte outside 0x21-0x7E is passed over"});
+        page_cases.push_back({player, "x"s + static_cast<char>(byte) + "y", right, "a byte against itself"});
+        line_cases.push_back({player, "xy", byte == '\n' ? differs : passed_over, "only newline ends the line"});
+        line_cases.push_back({player, "x", byte == '\n' ? right : differs, "the line ends after x only at newline"});
+    }
+    expect_text_verdicts<visible_reading_rule>(page_cases);
+    expect_text_verdicts<visible_or_newline_reading_rule>(line_cases);
+}
+
+// Long runs of passed-over bytes and long visible stretches spaced differently on the two
+// sides: the runs cross every buffer and block boundary, and the visible bytes of the two
+// sides sit at different offsets of their buffers.
+TEST(VisibleRules, PassOverRunsThatCrossBufferBoundaries)
+{
+    std::string passed_over;
+    for (int i = 0; passed_over.size() < 5000; ++i) {
+        passed_over += i % 3 == 0 ? "\r\n\t" : i % 3 == 1 ? " \x0B\x0C\x7F" : "\xC3\xA9\x01\xFF";
+    }
+    const std::string blanks = " \t\r\x0B\x0C\x7F\x80\xFF\x01";
+    std::string single_spaced;
+    std::string widely_spaced;
+    for (int word = 0; word < 300; ++word) {
+        std::string text = "w";
+        text += std::to_string(word * 7919 % 1000);
+        single_spaced += text + (word % 10 == 9 ? "\n" : " ");
+        widely_spaced += text + blanks.substr(0, static_cast<std::size_t>(word % 9 + 1)) + (word % 10 == 9 ? "\r\n" : "  ");
+    }
+    const std::string changed = single_spaced.substr(0, 1001) + "#" + single_spaced.substr(1002);
+    expect_text_verdicts<visible_reading_rule>({
+        {"a" + passed_over + "b", "ab", right, "a long run inside the text"},
+        {passed_over + "ab" + passed_over, "a" + passed_over + "b", right, "runs on both sides"},
+        {passed_over, "", right, "a file of passed-over bytes only"},
+        {passed_over, "x", differs, "passed-over bytes only against a visible byte"},
+        {"a" + passed_over + "c", "ab", differs, "the difference right after a long run"},
+        {single_spaced, widely_spaced, right, "the same words spaced differently"},
+        {widely_spaced, single_spaced, right, "the same with the sides swapped"},
+        {changed, widely_spaced, differs, "one visible byte changed deep inside"},
+        {single_spaced + "z", widely_spaced, differs, "one visible byte more at the end"},
+        {single_spaced, widely_spaced + passed_over + "z", differs, "a visible byte after a long run"},
+    });
+    std::string no_newline = passed_over;
+    std::erase(no_newline, '\n');
+    std::string one_line = single_spaced;
+    std::erase(one_line, '\n');
+    std::string one_wide_line = widely_spaced;
+    std::erase(one_wide_line, '\n');
+    expect_text_verdicts<visible_or_newline_reading_rule>({
+        {"a" + no_newline + "b", "ab", right, "a long run without newline inside the line"},
+        {one_line + "\nrest", one_wide_line + "\nother", right, "long first lines spaced differently"},
+        {one_line + "#\n", one_wide_line, differs, "one visible byte more at the line end"},
+        {"a" + passed_over, "a\nx", right, "the run's first newline ends the line"},
+    });
+}
+
 // A long identical stretch goes through the in-step fast path; the difference or line end
 // that follows it must still be seen wherever the buffers happen to end.
 TEST(InStepFastPath, SeesTheDecidingByteAfterALongIdenticalRun)
