@@ -1,0 +1,200 @@
+// Writes one benchmark file, the same bytes on every run (fixed seed).
+// Usage: bench_generate <kind> <amount> <path>
+//   text-lines           lines of about 60 bytes: words, single spaces, LF
+//   text-lines-wide      the same words and line breaks with double spaces and CR LF
+//   text-one-line        the same words as one line of single spaces and no newline
+//   text-one-line-wide   that line with double spaces, and CR and tab where lines would break
+//                        (for the four text kinds <amount> is the size of the single-spaced form)
+//   numbers-lines        <amount> random 32-bit numbers, one a line
+//   numbers-wide         the same numbers, ten a line between single spaces, CR LF
+//   big-number           one number of <amount> digits and a newline
+//   big-number-changed   the same number with its last digit changed
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string_view>
+
+namespace {
+
+// xorshift64*: fast and good enough for test data.
+class random_bits {
+public:
+    std::uint64_t next()
+    {
+        state_ ^= state_ >> 12U;
+        state_ ^= state_ << 25U;
+        state_ ^= state_ >> 27U;
+        return state_ * 0x2545F4914F6CDD1DULL;
+    }
+
+private:
+    std::uint64_t state_ = 0x9E3779B97F4A7C15ULL;
+};
+
+class file_writer {
+public:
+    explicit file_writer(const char* path)
+        : fd_(open(path, O_WRONLY | O_CREAT | O_TRUNC, 0644)), buffer_(std::make_unique<char[]>(capacity))
+    {
+        if (fd_ < 0) {
+            std::perror(path);
+            std::exit(2);
+        }
+    }
+    file_writer(const file_writer&) = delete;
+    file_writer& operator=(const file_writer&) = delete;
+    ~file_writer()
+    {
+        flush();
+        close(fd_);
+    }
+
+    // Room for `count` more bytes (count is small); the caller then says how many it wrote.
+    char* reserve(std::size_t count)
+    {
+        if (used_ + count > capacity) {
+            flush();
+        }
+        return buffer_.get() + used_;
+    }
+    void commit(std::size_t count) { used_ += count; }
+
+    void write(std::string_view text)
+    {
+        std::memcpy(reserve(text.size()), text.data(), text.size());
+        commit(text.size());
+    }
+
+private:
+    static constexpr std::size_t capacity = std::size_t{1} << 20;
+
+    void flush()
+    {
+        std::size_t written = 0;
+        while (written < used_) {
+            const ssize_t done = ::write(fd_, buffer_.get() + written, used_ - written);
+            if (done < 0) {
+                std::perror("write");
+                std::exit(2);
+            }
+            written += static_cast<std::size_t>(done);
+        }
+        used_ = 0;
+    }
+
+    int fd_;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t used_ = 0;
+};
+
+// How the words of a text are joined. Every layout carries the same words and line breaks.
+struct text_layout {
+    std::string_view word_gap;
+    std::string_view line_break;
+    std::string_view final_end;
+};
+
+constexpr std::string_view word_alphabet = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.,";
+static_assert(word_alphabet.size() == 64);
+constexpr std::size_t longest_word = 8;
+constexpr std::size_t line_length_goal = 56; // lines end once this long: 56 to 64 bytes
+
+// Words of 1 to 8 visible bytes until the single-spaced form holds `plain_size` bytes.
+void write_text(file_writer& out, text_layout layout, std::uint64_t plain_size)
+{
+    random_bits random;
+    std::uint64_t plain_written = 0;
+    std::size_t line_length = 0;
+    bool first_word = true;
+    while (plain_written < plain_size) {
+        if (first_word) {
+            first_word = false;
+        } else if (line_length >= line_length_goal) {
+            out.write(layout.line_break);
+            line_length = 0;
+            ++plain_written;
+        } else {
+            out.write(layout.word_gap);
+            ++line_length;
+            ++plain_written;
+        }
+        std::uint64_t bits = random.next();
+        const std::size_t length = 1 + (bits & 7U);
+        char* const word = out.reserve(longest_word);
+        for (std::size_t index = 0; index < length; ++index) {
+            bits = random.next();
+            word[index] = word_alphabet[bits >> 58U];
+        }
+        out.commit(length);
+        line_length += length;
+        plain_written += length;
+    }
+    out.write(layout.final_end);
+}
+
+void write_numbers(file_writer& out, std::uint64_t count, std::size_t numbers_per_line, std::string_view line_end)
+{
+    random_bits random;
+    for (std::uint64_t index = 0; index < count; ++index) {
+        const auto number = static_cast<std::int32_t>(static_cast<std::uint32_t>(random.next() >> 32U));
+        char* const text = out.reserve(16);
+        out.commit(static_cast<std::size_t>(std::to_chars(text, text + 16, number).ptr - text));
+        const bool line_ends = (index + 1) % numbers_per_line == 0 || index + 1 == count;
+        out.write(line_ends ? line_end : " ");
+    }
+}
+
+void write_big_number(file_writer& out, std::uint64_t digits, bool change_last_digit)
+{
+    random_bits random;
+    for (std::uint64_t index = 0; index < digits; ++index) {
+        const auto low = static_cast<char>((random.next() >> 32U) % (index == 0 ? 9U : 10U));
+        char digit = static_cast<char>(index == 0 ? '1' + low : '0' + low);
+        if (change_last_digit && index + 1 == digits) {
+            digit = digit == '9' ? '0' : static_cast<char>(digit + 1);
+        }
+        *out.reserve(1) = digit;
+        out.commit(1);
+    }
+    out.write("\n");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 4) {
+        std::fputs("Usage: bench_generate <kind> <amount> <path>\n", stderr);
+        return 2;
+    }
+    const std::string_view kind = argv[1];
+    const std::uint64_t amount = std::strtoull(argv[2], nullptr, 10);
+    file_writer out(argv[3]);
+    if (kind == "text-lines") {
+        write_text(out, {" ", "\n", "\n"}, amount);
+    } else if (kind == "text-lines-wide") {
+        write_text(out, {"  ", "\r\n", "\r\n"}, amount);
+    } else if (kind == "text-one-line") {
+        write_text(out, {" ", " ", ""}, amount);
+    } else if (kind == "text-one-line-wide") {
+        write_text(out, {"  ", "\r\t", ""}, amount);
+    } else if (kind == "numbers-lines") {
+        write_numbers(out, amount, 1, "\n");
+    } else if (kind == "numbers-wide") {
+        write_numbers(out, amount, 10, "\r\n");
+    } else if (kind == "big-number") {
+        write_big_number(out, amount, false);
+    } else if (kind == "big-number-changed") {
+        write_big_number(out, amount, true);
+    } else {
+        std::fprintf(stderr, "bench_generate: unknown kind %s\n", argv[1]);
+        return 2;
+    }
+    return 0;
+}
