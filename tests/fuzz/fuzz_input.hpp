@@ -1,0 +1,112 @@
+#pragma once
+
+// How a fuzz input is cut into a check: a header that picks the rule, the reader's buffer size
+// and the sizes of the blocks in which each side's data arrives, then the player's output and
+// the standard answer. The seed writer builds inputs in the same layout.
+
+#include "frame/input_stream.hpp"
+#include "support/memory_source.hpp"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace fuzz_input {
+
+inline constexpr std::size_t blocks_per_side = 4;
+// rule, buffer size, block sizes of both sides, two bytes of player's output length
+inline constexpr std::size_t header_size = 2 + 2 * blocks_per_side + 2;
+
+inline constexpr std::array<std::size_t, 9> buffer_sizes{
+    1, 2, 3, 7, 16, 17, 64, 4096, input_stream::default_capacity};
+
+struct check {
+    std::size_t rule = 0;
+    std::size_t buffer_size = input_stream::default_capacity;
+    std::vector<std::size_t> player_blocks;
+    std::vector<std::size_t> answer_blocks;
+    std::string player;
+    std::string answer;
+};
+
+// A block size from 1 up to the buffer size: 0 gives whole buffers, 1-191 that many bytes,
+// and 192-255 sizes counting down from the buffer size.
+inline std::size_t block_size(std::uint8_t code, std::size_t buffer_size)
+{
+    if (code == 0) {
+        return buffer_size;
+    }
+    if (code < 192) {
+        return code;
+    }
+    const std::size_t below_full = code - 192U;
+    return buffer_size > below_full ? buffer_size - below_full : 1;
+}
+
+// Returns false when the input is too short to hold a header.
+inline bool parse(const std::uint8_t* data, std::size_t size, std::size_t rule_count, check& parsed)
+{
+    if (size < header_size) {
+        return false;
+    }
+    parsed.rule = data[0] % rule_count;
+    parsed.buffer_size = buffer_sizes[data[1] % buffer_sizes.size()];
+    for (std::size_t i = 0; i < blocks_per_side; ++i) {
+        parsed.player_blocks.push_back(block_size(data[2 + i], parsed.buffer_size));
+        parsed.answer_blocks.push_back(block_size(data[2 + blocks_per_side + i], parsed.buffer_size));
+    }
+    const std::size_t length_at = 2 + 2 * blocks_per_side;
+    const std::size_t contents = size - header_size;
+    std::size_t player_length = data[length_at] | static_cast<std::size_t>(data[length_at + 1]) << 8U;
+    player_length = player_length < contents ? player_length : contents;
+    const auto* const text = reinterpret_cast<const char*>(data + header_size);
+    parsed.player.assign(text, player_length);
+    parsed.answer.assign(text + player_length, contents - player_length);
+    return true;
+}
+
+// The inverse of parse(), for seeds: one block size code per side repeated, whole buffers.
+inline std::string encode(std::size_t rule, std::uint8_t buffer_code, std::uint8_t block_code,
+                          const std::string& player, const std::string& answer)
+{
+    std::string bytes;
+    bytes.push_back(static_cast<char>(rule));
+    bytes.push_back(static_cast<char>(buffer_code));
+    bytes.append(2 * blocks_per_side, static_cast<char>(block_code));
+    bytes.push_back(static_cast<char>(player.size() & 0xFFU));
+    bytes.push_back(static_cast<char>(player.size() >> 8U & 0xFFU));
+    return bytes + player + answer;
+}
+
+inline std::string escaped(const std::string& contents)
+{
+    std::string text;
+    for (const char c : contents) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7F && byte != '\\') {
+            text += c;
+        } else {
+            constexpr char hex[] = "0123456789ABCDEF";
+            text += {'\\', 'x', hex[byte >> 4U], hex[byte & 0xFU]};
+        }
+    }
+    return "'" + text + "'";
+}
+
+inline std::string describe(const check& parsed, const char* rule_name)
+{
+    const auto blocks = [](const std::vector<std::size_t>& sizes) {
+        std::string text;
+        for (const std::size_t size : sizes) {
+            text += ' ' + std::to_string(size);
+        }
+        return text;
+    };
+    return std::string(rule_name) + ", buffer " + std::to_string(parsed.buffer_size) + ", player blocks" +
+           blocks(parsed.player_blocks) + ", answer blocks" + blocks(parsed.answer_blocks) + "\n  player's output " +
+           escaped(parsed.player) + "\n  standard answer " + escaped(parsed.answer);
+}
+
+} // namespace fuzz_input
