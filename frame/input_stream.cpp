@@ -18,7 +18,7 @@ std::size_t fd_source::read_some(unsigned char* buffer, std::size_t capacity)
 
 input_stream::input_stream(byte_source& source, std::size_t capacity)
     : source_(source),
-      buffer_(std::make_unique_for_overwrite<unsigned char[]>(capacity)),
+      buffer_(static_cast<unsigned char*>(::operator new[](capacity, buffer_alignment))),
       capacity_(capacity),
       next_(buffer_.get()),
       last_(buffer_.get())

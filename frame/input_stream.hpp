@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <new>
 
 // Where a side's bytes come from. The programs read a file descriptor; tests hand out
 // memory in blocks of chosen sizes so that every block boundary can be exercised.
@@ -56,10 +57,17 @@ public:
     int take() { return fill() ? *next_++ : -1; }
 
 private:
+    // Page-aligned, because the kernel copies a read into a misaligned buffer several
+    // times slower on some processors.
+    static constexpr std::align_val_t buffer_alignment{4096};
+    struct aligned_delete {
+        void operator()(unsigned char* buffer) const { ::operator delete[](buffer, buffer_alignment); }
+    };
+
     bool refill();
 
     byte_source& source_;
-    std::unique_ptr<unsigned char[]> buffer_;
+    std::unique_ptr<unsigned char[], aligned_delete> buffer_;
     std::size_t capacity_;
     const unsigned char* next_;
     const unsigned char* last_;
