@@ -1,5 +1,6 @@
 #include "checker_run.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -59,6 +61,44 @@ bool enter_private_mount_namespace()
 {
     std::fprintf(stderr, "checker sandbox: %s failed: %s\n", step, std::strerror(errno));
     ::_exit(sandbox_failure_status);
+}
+
+// The first component below /tmp of each path that the run needs, such as a build tree that
+// itself lies under /tmp: these are bound into the private /tmp again so that they stay reachable.
+std::vector<std::string> entries_below_tmp(const std::vector<fs::path>& needed)
+{
+    const fs::path tmp = fs::weakly_canonical("/tmp");
+    std::vector<std::string> entries;
+    for (const fs::path& path : needed) {
+        const fs::path relative = fs::weakly_canonical(path).lexically_relative(tmp);
+        if (relative.empty() || *relative.begin() == "..") {
+            continue;
+        }
+        const std::string entry = relative.begin()->string();
+        if (entry != "." && std::find(entries.begin(), entries.end(), entry) == entries.end()) {
+            entries.push_back(entry);
+        }
+    }
+    return entries;
+}
+
+void bind_private_tmp(const std::string& private_tmp, const std::vector<std::string>& entries)
+{
+    const int original_tmp = ::open("/tmp", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (original_tmp < 0) {
+        fail_in_child("opening /tmp");
+    }
+    if (::mount(private_tmp.c_str(), "/tmp", nullptr, MS_BIND, nullptr) != 0) {
+        fail_in_child("binding the private /tmp");
+    }
+    for (const std::string& entry : entries) {
+        const std::string source = "/proc/self/fd/" + std::to_string(original_tmp) + "/" + entry;
+        const std::string target = "/tmp/" + entry;
+        ::mkdir(target.c_str(), 0700);
+        if (::mount(source.c_str(), target.c_str(), nullptr, MS_BIND | MS_REC, nullptr) != 0) {
+            fail_in_child("binding a path below /tmp into the private /tmp");
+        }
+    }
 }
 
 } // namespace
@@ -132,6 +172,7 @@ pid_t checker_sandbox::start(const std::string& program, const std::vector<std::
     argv.push_back(nullptr);
     const std::string tmp = private_tmp_.string();
     const std::string error_path = standard_error_.string();
+    const std::vector<std::string> exposed_entries = entries_below_tmp({root_, checker_program(program)});
 
     const pid_t child = ::fork();
     if (child < 0) {
@@ -151,9 +192,7 @@ pid_t checker_sandbox::start(const std::string& program, const std::vector<std::
     if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
         fail_in_child("making mounts private");
     }
-    if (::mount(tmp.c_str(), "/tmp", nullptr, MS_BIND, nullptr) != 0) {
-        fail_in_child("binding the private /tmp");
-    }
+    bind_private_tmp(tmp, exposed_entries);
     ::umask(run_options.umask_value);
     ::execv(argv[0], argv.data());
     fail_in_child("exec");
@@ -162,12 +201,14 @@ pid_t checker_sandbox::start(const std::string& program, const std::vector<std::
 checker_result checker_sandbox::wait(pid_t child) const
 {
     int status = 0;
-    while (::waitpid(child, &status, 0) < 0) {
+    struct rusage usage {};
+    while (::wait4(child, &status, 0, &usage) < 0) {
         if (errno != EINTR) {
-            throw std::runtime_error("waitpid failed");
+            throw std::runtime_error("wait4 failed");
         }
     }
     checker_result result;
+    result.peak_memory_kib = usage.ru_maxrss;
     result.standard_error = read_whole_file(standard_error_);
     if (WIFEXITED(status)) {
         result.exit_status = WEXITSTATUS(status);

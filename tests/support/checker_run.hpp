@@ -14,6 +14,7 @@ struct checker_result {
     int signal = 0;               // the signal that ended it, if one did
     std::optional<std::string> record; // contents of /tmp/_eval.score, if the file exists
     std::string standard_error;
+    long peak_memory_kib = 0;     // the program's peak resident set, as wait4() reports it
 };
 
 struct checker_options {

@@ -1,0 +1,223 @@
+// Inputs built to break a block reader with fast paths: huge lines and numbers, bytes of every
+// value, files cut at awkward places, slow pipes and /dev/null, run through the real programs.
+
+#include "support/checker_programs.hpp"
+#include "support/checker_run.hpp"
+#include "support/fifo_writer.hpp"
+
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+namespace {
+
+constexpr std::size_t mebibyte = std::size_t{1} << 20U;
+
+// Peak resident memory allowed to a checker on inputs of 64 MiB: far below the input, so a
+// program that held a line, a number or a file in memory would fail.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long memory_bound_kib = 48 * 1024;
+#else
+constexpr long memory_bound_kib = 8 * 1024;
+#endif
+
+// Writes `unit` repeated up to `size` bytes, then `tail`, a chunk at a time: the test process
+// never holds the file, since a checker forked from it would count those pages as its own.
+fs::path write_large(const checker_sandbox& sandbox, const std::string& name, const std::string& unit,
+                     std::size_t size, const std::string& tail)
+{
+    std::string chunk;
+    while (chunk.size() < mebibyte) {
+        chunk += unit;
+    }
+    chunk.resize(mebibyte - mebibyte % unit.size());
+    const fs::path path = sandbox.files() / name;
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    for (std::size_t written = 0; written < size;) {
+        const std::size_t count = std::min(chunk.size(), size - written);
+        file.write(chunk.data(), static_cast<std::streamsize>(count));
+        written += count;
+    }
+    file << tail;
+    return path;
+}
+
+// Runs every program on the two files and expects the same verdict from each, in bounded memory.
+void expect_every_program(const checker_sandbox& sandbox, const fs::path& player, const fs::path& answer,
+                          checker_model::verdict expected, const char* what)
+{
+    for (const std::string& program : checker_programs()) {
+        const checker_result result = sandbox.run(program, {"in", player.string(), answer.string()});
+        EXPECT_EQ(result.record, record_of(program, expected)) << program << ": " << what;
+        EXPECT_EQ(result.signal, 0) << program << ": " << what;
+        EXPECT_GT(result.peak_memory_kib, 0) << "the platform reports no peak memory";
+        EXPECT_LT(result.peak_memory_kib, memory_bound_kib) << program << ": " << what;
+    }
+}
+
+constexpr auto right = checker_model::verdict::right;
+constexpr auto differs = checker_model::verdict::differs;
+
+TEST(Adversarial, LineOf64MiB)
+{
+    checker_sandbox sandbox;
+    const fs::path line = write_large(sandbox, "line", "12345 ", 64 * mebibyte, "6\n");
+    const fs::path same = write_large(sandbox, "same", "12345 ", 64 * mebibyte, "6\n");
+    const fs::path last_differs = write_large(sandbox, "last", "12345 ", 64 * mebibyte, "7\n");
+    expect_every_program(sandbox, line, same, right, "equal 64 MiB lines");
+    expect_every_program(sandbox, line, last_differs, differs, "64 MiB lines differing in the last byte");
+}
+
+TEST(Adversarial, NewlinesOnlyFor64MiB)
+{
+    checker_sandbox sandbox;
+    const fs::path newlines = write_large(sandbox, "newlines", "\n", 64 * mebibyte, "");
+    const fs::path empty = sandbox.write_file("empty", "");
+    const fs::path text = sandbox.write_file("text", "x\n");
+    expect_every_program(sandbox, newlines, empty, right, "64 MiB of newlines against an empty file");
+    expect_every_program(sandbox, empty, newlines, right, "an empty file against 64 MiB of newlines");
+    expect_every_program(sandbox, newlines, text, differs, "64 MiB of newlines against text");
+}
+
+TEST(Adversarial, NumberOf16MiBDigits)
+{
+    checker_sandbox sandbox;
+    const fs::path number = write_large(sandbox, "number", "9", 16 * mebibyte, "");
+    const fs::path same = write_large(sandbox, "same", "9", 16 * mebibyte, "\n");
+    const fs::path last_differs = write_large(sandbox, "last", "9", 16 * mebibyte - 1, "8\n");
+    expect_every_program(sandbox, number, same, right, "equal numbers of 16 MiB digits");
+    expect_every_program(sandbox, number, last_differs, differs, "numbers of 16 MiB digits, last digit differs");
+    expect_every_program(sandbox, last_differs, number, differs, "the same with the sides swapped");
+}
+
+std::string every_byte_value()
+{
+    std::string bytes;
+    for (int value = 0; value < 256; ++value) {
+        bytes.push_back(static_cast<char>(value));
+    }
+    return bytes;
+}
+
+std::string reversed(std::string text)
+{
+    std::reverse(text.begin(), text.end());
+    return text;
+}
+
+// Small inputs whose verdicts the model gives: NUL bytes, all 256 byte values, and files that
+// end inside a CR LF, inside a number or after a lone sign.
+TEST(Adversarial, AwkwardBytesAndEndsGetTheVerdictsOfTheRules)
+{
+    const std::string all = every_byte_value();
+    const std::vector<std::pair<std::string, std::string>> pairs{
+        {"\0"s, ""},
+        {"\0\0\0"s, "\0\0\0"s},
+        {"a\0b\n"s, "a\0b\n"s},
+        {"a\0b\n"s, "ab\n"},
+        {"1\0" "2\n"s, "1 2\n"},
+        {all, all},
+        {all, ""},
+        {"", all},
+        {reversed(all), all},
+        {all + all, all},
+        {"x" + all, "x"},
+        {"5 " + all, "5 " + all},
+        {"abc\r", "abc\r\n"},
+        {"abc\r\n", "abc\r"},
+        {"abc\r", "abc"},
+        {"1 2\r", "1 2\r\n"},
+        {"12", "123"},
+        {"123", "12"},
+        {"123", "123\n"},
+        {"-", ""},
+        {"-", "-"},
+        {"1 -", "1"},
+        {"1", "1 -"},
+        {"5 +", "5 +"},
+        {"5 +", "5 -"},
+        {"+", "x"},
+    };
+    checker_sandbox sandbox;
+    for (const std::string& program : checker_programs()) {
+        for (const auto& [player, answer] : pairs) {
+            const checker_result result = sandbox.judge(program, player, answer);
+            EXPECT_EQ(result.record, expected_record(program, player, answer))
+                << program << " on " << player.size() << " bytes against " << answer.size() << " bytes";
+        }
+    }
+}
+
+TEST(Adversarial, DevNullOnEitherSideReadsAsAnEmptyFile)
+{
+    checker_sandbox sandbox;
+    for (const std::string& other : {""s, "\n"s, "x\n"s, "5\n"s, "-1\n"s}) {
+        const std::string path = sandbox.write_file("other", other).string();
+        for (const std::string& program : checker_programs()) {
+            EXPECT_EQ(sandbox.run(program, {"in", "/dev/null", path}).record, expected_record(program, "", other))
+                << program << " with /dev/null as the player's output";
+            EXPECT_EQ(sandbox.run(program, {"in", path, "/dev/null"}).record, expected_record(program, other, ""))
+                << program << " with /dev/null as the standard answer";
+        }
+    }
+}
+
+struct slow_case {
+    std::vector<std::string> pieces; // what the slow side sends, after which it stays open
+    std::string other;               // the other side's file
+};
+
+std::string joined(const std::vector<std::string>& pieces)
+{
+    std::string text;
+    for (const std::string& piece : pieces) {
+        text += piece;
+    }
+    return text;
+}
+
+// Every case is decided by the bytes sent, with the writer still holding the FIFO open: a
+// checker that waited for more, or for the end, would never give its verdict.
+std::vector<slow_case> slow_cases(const std::string& program)
+{
+    if (is_number_checker(program)) {
+        return {{{"1 ", "2 3", " 4", " "}, "1 2 3 5\n"}, {{"7", " "}, "5\n"}, {{" ", "x"}, "5\n"}};
+    }
+    if (program.starts_with("chk_line")) {
+        return {{{"ab", "c ", "de", "f", "\n"}, "abc def\n"}, {{"ab", "c ", "deX"}, "abc def\n"}};
+    }
+    return {{{"ab", "c ", "de", "X"}, "abc def\n"}};
+}
+
+TEST(Adversarial, SlowFifoGetsItsVerdictOnceTheDecidingBytesHaveArrived)
+{
+    for (const std::string& program : checker_programs()) {
+        for (const slow_case& each : slow_cases(program)) {
+            for (const bool player_is_slow : {true, false}) {
+                checker_sandbox sandbox;
+                fifo_writer fifo((sandbox.files() / "fifo").string());
+                const std::string other = sandbox.write_file("other", each.other).string();
+                const pid_t child = sandbox.start(program, player_is_slow ? std::vector<std::string>{"in", fifo.path(), other}
+                                                                          : std::vector<std::string>{"in", other, fifo.path()});
+                fifo.open();
+                fifo.send_slowly(each.pieces);
+                const std::string sent = joined(each.pieces);
+                const std::string what = program + (player_is_slow ? ", slow player's output '" : ", slow answer '") +
+                                         sent + "' against '" + each.other + "'";
+                const bool ended = ended_within_seconds(child, 20);
+                EXPECT_TRUE(ended) << what << ": waited for bytes it did not need";
+                fifo.close();
+                const checker_result result = sandbox.wait(child);
+                if (ended) {
+                    EXPECT_EQ(result.record, player_is_slow ? expected_record(program, sent, each.other)
+                                                            : expected_record(program, each.other, sent))
+                        << what;
+                }
+            }
+        }
+    }
+}
+
+} // namespace
