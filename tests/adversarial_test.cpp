@@ -44,21 +44,22 @@ fs::path write_large(const checker_sandbox& sandbox, const std::string& name, co
     return path;
 }
 
-// Runs every program on the two files and expects the same verdict from each, in bounded memory.
+// Runs every program on the two files and expects its verdict, in bounded memory.
+template <class ExpectedVerdict>
 void expect_every_program(const checker_sandbox& sandbox, const fs::path& player, const fs::path& answer,
-                          checker_model::verdict expected, const char* what)
+                          ExpectedVerdict expected_of, const char* what)
 {
     for (const std::string& program : checker_programs()) {
         const checker_result result = sandbox.run(program, {"in", player.string(), answer.string()});
-        EXPECT_EQ(result.record, record_of(program, expected)) << program << ": " << what;
+        EXPECT_EQ(result.record, record_of(program, expected_of(program))) << program << ": " << what;
         EXPECT_EQ(result.signal, 0) << program << ": " << what;
         EXPECT_GT(result.peak_memory_kib, 0) << "the platform reports no peak memory";
         EXPECT_LT(result.peak_memory_kib, memory_bound_kib) << program << ": " << what;
     }
 }
 
-constexpr auto right = checker_model::verdict::right;
-constexpr auto differs = checker_model::verdict::differs;
+const auto right = [](const std::string&) { return checker_model::verdict::right; };
+const auto differs = [](const std::string&) { return checker_model::verdict::differs; };
 
 TEST(Adversarial, LineOf64MiB)
 {
@@ -67,7 +68,12 @@ TEST(Adversarial, LineOf64MiB)
     const fs::path same = write_large(sandbox, "same", "12345 ", 64 * mebibyte, "6\n");
     const fs::path last_differs = write_large(sandbox, "last", "12345 ", 64 * mebibyte, "7\n");
     expect_every_program(sandbox, line, same, right, "equal 64 MiB lines");
-    expect_every_program(sandbox, line, last_differs, differs, "64 MiB lines differing in the last byte");
+    // chk_single_number looks at the first two numbers only.
+    const auto all_but_single_number_differ = [](const std::string& program) {
+        return program == "chk_single_number" ? checker_model::verdict::right : checker_model::verdict::differs;
+    };
+    expect_every_program(sandbox, line, last_differs, all_but_single_number_differ,
+                         "64 MiB lines differing in the last byte");
 }
 
 TEST(Adversarial, NewlinesOnlyFor64MiB)
