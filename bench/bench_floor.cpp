@@ -9,11 +9,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 
 namespace {
 
 constexpr std::size_t block_size = std::size_t{1} << 20;
+
+// Page-aligned: read() into a misaligned buffer copies several times slower.
+alignas(4096) unsigned char first_block[block_size];
+alignas(4096) unsigned char second_block[block_size];
 
 int open_for_reading(const char* path)
 {
@@ -56,12 +59,10 @@ int main(int argc, char** argv)
     }
     const int first = open_for_reading(argv[1]);
     const int second = open_for_reading(argv[2]);
-    const auto first_block = std::make_unique<unsigned char[]>(block_size);
-    const auto second_block = std::make_unique<unsigned char[]>(block_size);
     for (;;) {
-        const std::size_t first_length = read_block(first, first_block.get());
-        const std::size_t second_length = read_block(second, second_block.get());
-        if (first_length != second_length || std::memcmp(first_block.get(), second_block.get(), first_length) != 0) {
+        const std::size_t first_length = read_block(first, first_block);
+        const std::size_t second_length = read_block(second, second_block);
+        if (first_length != second_length || std::memcmp(first_block, second_block, first_length) != 0) {
             return 1;
         }
         if (first_length == 0) {

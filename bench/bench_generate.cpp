@@ -7,8 +7,9 @@
 //                        (for the four text kinds <amount> is the size of the single-spaced form)
 //   numbers-lines        <amount> random 32-bit numbers, one a line
 //   numbers-wide         the same numbers, ten a line between single spaces, CR LF
-//   big-number           one number of <amount> digits and a newline
-//   big-number-changed   the same number with its last digit changed
+//   big-number           one number of <amount> random digits and a newline
+//   padded-number        one number of <amount> digits, 1234567890 behind leading zeros
+//   padded-number-changed  the same with 1234567891: both lie in the 32-bit range
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -150,18 +151,24 @@ void write_numbers(file_writer& out, std::uint64_t count, std::size_t numbers_pe
     }
 }
 
-void write_big_number(file_writer& out, std::uint64_t digits, bool change_last_digit)
+void write_big_number(file_writer& out, std::uint64_t digits)
 {
     random_bits random;
     for (std::uint64_t index = 0; index < digits; ++index) {
         const auto low = static_cast<char>((random.next() >> 32U) % (index == 0 ? 9U : 10U));
-        char digit = static_cast<char>(index == 0 ? '1' + low : '0' + low);
-        if (change_last_digit && index + 1 == digits) {
-            digit = digit == '9' ? '0' : static_cast<char>(digit + 1);
-        }
-        *out.reserve(1) = digit;
+        *out.reserve(1) = static_cast<char>(index == 0 ? '1' + low : '0' + low);
         out.commit(1);
     }
+    out.write("\n");
+}
+
+void write_padded_number(file_writer& out, std::uint64_t digits, std::string_view value)
+{
+    for (std::uint64_t index = value.size(); index < digits; ++index) {
+        *out.reserve(1) = '0';
+        out.commit(1);
+    }
+    out.write(value);
     out.write("\n");
 }
 
@@ -189,9 +196,11 @@ int main(int argc, char** argv)
     } else if (kind == "numbers-wide") {
         write_numbers(out, amount, 10, "\r\n");
     } else if (kind == "big-number") {
-        write_big_number(out, amount, false);
-    } else if (kind == "big-number-changed") {
-        write_big_number(out, amount, true);
+        write_big_number(out, amount);
+    } else if (kind == "padded-number") {
+        write_padded_number(out, amount, "1234567890");
+    } else if (kind == "padded-number-changed") {
+        write_padded_number(out, amount, "1234567891");
     } else {
         std::fprintf(stderr, "bench_generate: unknown kind %s\n", argv[1]);
         return 2;
