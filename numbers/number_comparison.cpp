@@ -14,8 +14,9 @@ using number_detail::is_sign;
 enum class identical_steps { none, passed_over, stand_still };
 
 // Where both sides' next bytes are the same, both take the same number steps through them and
-// every such step passes. Moves both sides to the start of the last whole number in that
-// stretch, whose number read then follows as usual and sets both values alike. When the
+// every such step passes. Moves both sides to the start of the last number that begins in
+// that stretch, whose number read then follows as usual, reads the rest of it wherever it
+// ends and sets both values. When the
 // stretch reaches a byte that is not number text, both sides will stand still at that same
 // byte, and nothing after it is ever read.
 identical_steps pass_over_identical_steps(input_stream& player, input_stream& answer)
@@ -30,9 +31,6 @@ identical_steps pass_over_identical_steps(input_stream& player, input_stream& an
         return identical_steps::stand_still;
     }
     std::size_t index = stop;
-    while (index != 0 && is_digit(bytes[index - 1])) { // these digits may go on past the stretch
-        --index;
-    }
     while (index != 0 && !is_digit(bytes[index - 1])) {
         --index;
     }

@@ -1,0 +1,230 @@
+#include "numbers/number_read.hpp"
+#include "numbers/number_text_scan.hpp"
+#include "support/memory_source.hpp"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+using namespace std::string_literals;
+
+namespace {
+
+const std::vector<std::size_t>& buffer_capacities()
+{
+    static const std::vector<std::size_t> capacities{1, 3, 16, 64, 4096};
+    return capacities;
+}
+
+std::string describe(const number_value& value)
+{
+    if (value.long_digit_count != 0) {
+        return "long";
+    }
+    std::string text = value.negative ? "-" : "";
+    text += std::to_string(value.low);
+    return text;
+}
+
+// Each read as "<result>", then "=<value>" when one was stored, "E" when the end-of-file
+// indicator is on afterwards and "!" when the read left its side exactly as it was.
+std::string trace_reads(input_stream& side, std::size_t reads)
+{
+    std::string trace;
+    for (std::size_t read = 0; read < reads; ++read) {
+        number_value value = sentinel_value;
+        const number_read outcome = read_number(side, value);
+        trace += trace.empty() ? "" : " ";
+        trace += std::to_string(outcome.result);
+        if (outcome.result == 1) {
+            trace += '=';
+            trace += describe(value);
+        } else {
+            EXPECT_EQ(value, sentinel_value) << "a read without a number must store nothing";
+        }
+        trace += side.ended() ? "E" : "";
+        trace += outcome.advanced ? "" : "!";
+    }
+    return trace;
+}
+
+struct read_case {
+    std::string text;
+    std::string reads;
+    const char* why;
+};
+
+const std::string pad(30, ' ');
+
+TEST(NumberRead, FollowsTheConversionRulesWhereverTheBlocksEnd)
+{
+    const std::vector<read_case> cases{
+        {"", "-1E -1E!", "empty data"},
+        {" \t\n\v\f\r", "-1E -1E!", "only white space, all six bytes of it"},
+        {"5", "1=5E -1E!", "a last digit that is the last byte turns the indicator on"},
+        {"5\n", "1=5 -1E", "a number followed by a byte leaves it off"},
+        {" \t\n\v\f\r7 ", "1=7 -1E", "white space before a number is skipped"},
+        {"+5 -0 007 -007", "1=5 1=0 1=7 1=-7E", "sign and leading zeros"},
+        {"12x", "1=12 0! 0!", "the byte after the digits is left unread, for good"},
+        {"x", "0! 0!", "a byte that cannot start a number is never passed"},
+        {"  x", "0 0!", "a result 0 consumes the white space before it"},
+        {"-", "0E -1E!", "a lone sign that is the last byte turns the indicator on"},
+        {"- 5", "0 1=5E", "a lone sign is consumed, the next read goes on behind it"},
+        {"--5", "0 1=-5E", "two signs: the first fails and is consumed"},
+        {"+-5", "0 1=-5E", "plus then minus"},
+        {"-x", "0 0!", "a sign before a byte that cannot start a number"},
+        {"1.5", "1=1 0! 0!", "decimal point"},
+        {"0x10", "1=0 0!", "only decimal is read"},
+        {"1e5", "1=1 0!", "exponent"},
+        {"12,345", "1=12 0!", "thousands separator"},
+        {"\xA0" "5", "0!", "0xA0 is not white space"},
+        {"\0" "5"s, "0!", "0x00 is not white space"},
+        {"\xEF\xBB\xBF" "5", "0!", "a byte-order mark is not white space"},
+        {"\x1C" "5", "0!", "0x1C is not white space"},
+        {"5\xA0", "1=5 0!", "a number ends at any other byte"},
+        {"2147483648 -2147483648 4294967297", "1=2147483648 1=-2147483648 1=4294967297E", "beyond 32 bits, exactly"},
+        {"9999999999999999999 -1", "1=9999999999999999999 1=-1E", "19 digits are kept exactly"},
+        {"18446744073709551616", "1=longE", "20 digits are a long number"},
+        {"000000000000000000000000042", "1=42E", "leading zeros do not count as digits"},
+        {"-00000000000000000000000000", "1=0E", "minus zero written long is zero"},
+        {"0 7" + pad, "1=0 1=7 -1E", "a number with plenty of room behind it"},
+        {"0" + pad + "-12345678x" + pad, "1=0 1=-12345678 0!", "one whole word of digits, then a stop"},
+        {"0 1234567812345678 " + pad, "1=0 1=1234567812345678 -1E", "two whole words"},
+        {"0 12345678123456789 " + pad, "1=0 1=12345678123456789 -1E", "two words and one digit"},
+        {"0 +1234567812345678123 " + pad, "1=0 1=1234567812345678123 -1E", "19 digits with room behind"},
+        {"0 12345678123456781234 " + pad, "1=0 1=long -1E", "20 digits with room behind"},
+        {"0 -0000000000000000000005 " + pad, "1=0 1=-5 -1E", "22 digits of which one counts"},
+        {"0" + pad + "+" + pad, "1=0 0 -1E", "a lone sign with room behind"},
+        {"0" + pad + "-0 x" + pad, "1=0 1=0 0 0!", "minus zero and a stop with room behind"},
+        {"0" + pad + "x" + pad, "1=0 0 0!", "a stop with room behind"},
+        {pad + pad + "5", "1=5E", "a long run of white space"},
+        {"0" + pad + pad + "5", "1=0 1=5E", "a long run of white space in the buffer"},
+    };
+    for (const read_case& each : cases) {
+        const std::size_t reads = static_cast<std::size_t>(std::count(each.reads.begin(), each.reads.end(), ' ')) + 1;
+        for (const auto& layout : block_layouts()) {
+            for (const std::size_t capacity : buffer_capacities()) {
+                memory_source source(each.text, layout);
+                input_stream side(source, capacity);
+                EXPECT_EQ(trace_reads(side, reads), each.reads)
+                    << each.why << " (" << describe_layout(layout) << ", buffer " << capacity << ")";
+            }
+        }
+    }
+}
+
+TEST(NumberRead, LeavesTheStopByteUnread)
+{
+    struct stop_case {
+        std::string text;
+        std::size_t reads;
+        int next;
+    };
+    for (const stop_case& each : std::vector<stop_case>{
+             {"12x", 1, 'x'}, {"  -7\n", 1, '\n'}, {"- y", 1, ' '}, {"3", 1, -1}, {"0 1.5" + pad, 2, '.'}, {"0 -y" + pad, 2, 'y'}}) {
+        for (const auto& layout : block_layouts()) {
+            memory_source source(each.text, layout);
+            input_stream side(source);
+            number_value value = sentinel_value;
+            for (std::size_t read = 0; read < each.reads; ++read) {
+                read_number(side, value);
+            }
+            EXPECT_EQ(side.peek(), each.next) << "'" << each.text << "' (" << describe_layout(layout) << ")";
+        }
+    }
+}
+
+number_value value_of(const std::string& text, const std::vector<std::size_t>& layout = {})
+{
+    memory_source source(text, layout);
+    input_stream side(source);
+    number_value value = sentinel_value;
+    EXPECT_EQ(read_number(side, value).result, 1) << text.substr(0, 40);
+    return value;
+}
+
+std::string digits_of_length(std::size_t length)
+{
+    std::string digits;
+    for (std::size_t index = 0; index < length; ++index) {
+        digits.push_back(static_cast<char>('1' + index * 7 % 9));
+    }
+    return digits;
+}
+
+TEST(NumberRead, EqualValuesWhateverTheSpellingOrLength)
+{
+    const std::string thousand = digits_of_length(1000);
+    const std::vector<std::vector<std::string>> groups{
+        {"5", "+5", "005", "+0005", "0000000000000000000000005"},
+        {"0", "-0", "+0", "000", "-000000000000000000000000"},
+        {"-1", "-0001", "-00000000000000000000000001"},
+        {"18446744073709551616", "+018446744073709551616"},
+        {thousand, "+" + thousand, "000" + thousand},
+        {"-" + thousand, "-0" + thousand},
+    };
+    for (const auto& group : groups) {
+        const number_value first = value_of(group.front());
+        for (const std::string& text : group) {
+            for (const auto& layout : block_layouts()) {
+                EXPECT_EQ(value_of(text, layout), first)
+                    << text.substr(0, 30) << " against " << group.front().substr(0, 30) << " (" << describe_layout(layout) << ")";
+            }
+        }
+    }
+    EXPECT_EQ(value_of("-1"), sentinel_value) << "a number -1 equals the sentinel";
+}
+
+TEST(NumberRead, DifferentValuesStayApartAtAnyLength)
+{
+    const std::string thousand = digits_of_length(1000);
+    std::vector<std::pair<std::string, std::string>> pairs{
+        {"2147483648", "-2147483648"},
+        {"4294967297", "1"},
+        {"99999999999999999999", "-1"},
+        {"9999999999999999999", "10000000000000000000"},
+        {"18446744073709551615", "18446744073709551616"},
+        {"10000000000000000000", "1000000000000000000"},
+        {thousand, std::string("-") += thousand},
+        {thousand, thousand + "0"},
+        {thousand, thousand.substr(1)},
+        {digits_of_length(38), digits_of_length(38).substr(0, 19) + "0" + digits_of_length(38).substr(19)},
+    };
+    for (const std::size_t at : {0U, 18U, 19U, 20U, 500U, 999U}) {
+        std::string changed = thousand;
+        changed[at] = changed[at] == '9' ? '8' : static_cast<char>(changed[at] + 1);
+        pairs.emplace_back(thousand, changed);
+    }
+    for (const auto& [left, right] : pairs) {
+        EXPECT_NE(value_of(left), value_of(right)) << left.substr(0, 40) << " against " << right.substr(0, 40);
+    }
+    EXPECT_NE(value_of("1"), sentinel_value);
+    EXPECT_NE(value_of(std::string(25, '1')), sentinel_value);
+}
+
+TEST(NumberTextScan, StopsAtTheFirstDifferenceOrOtherByte)
+{
+    const std::string text = "12 -7\t+0\r\n99 \v\f 31415926535 -2 +8\n4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21";
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    EXPECT_EQ(find_number_text_stop(bytes, bytes, text.size()), text.size());
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        std::string changed = text;
+        changed[at] = changed[at] == '1' ? '2' : '1';
+        EXPECT_EQ(find_number_text_stop(bytes, reinterpret_cast<const unsigned char*>(changed.data()), text.size()), at)
+            << "difference at " << at;
+    }
+    for (int byte = 0; byte < 256; ++byte) {
+        const bool number_text = byte == ' ' || (byte >= 0x09 && byte <= 0x0D) || byte == '+' || byte == '-' ||
+                                 (byte >= '0' && byte <= '9');
+        for (const std::size_t at : {0U, 15U, 16U, 40U, 63U}) {
+            std::string changed(64, '5');
+            changed[at] = static_cast<char>(byte);
+            const auto* changed_bytes = reinterpret_cast<const unsigned char*>(changed.data());
+            EXPECT_EQ(find_number_text_stop(changed_bytes, changed_bytes, changed.size()), number_text ? 64 : at)
+                << "byte " << byte << " at " << at;
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,259 @@
+#include "numbers/number_comparison.hpp"
+#include "support/memory_source.hpp"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr number_verdict right = number_verdict::right;
+constexpr number_verdict differs = number_verdict::differs;
+
+const char* verdict_name(number_verdict verdict)
+{
+    return verdict == right ? "right" : "differs";
+}
+
+using comparison = std::function<number_verdict(input_stream&, input_stream&)>;
+
+comparison sequences(sequence_rule rule)
+{
+    return [rule](input_stream& player, input_stream& answer) { return compare_number_sequences(rule, player, answer); };
+}
+
+const comparison single = compare_single_number;
+
+number_verdict judge(const comparison& compare, const std::string& player_text, const std::string& answer_text,
+                     const std::vector<std::size_t>& layout, std::size_t capacity)
+{
+    memory_source player_source(player_text, layout);
+    memory_source answer_source(answer_text, layout);
+    input_stream player(player_source, capacity);
+    input_stream answer(answer_source, capacity);
+    return compare(player, answer);
+}
+
+// One row per pair of files: the verdict of each program, in the order grid, column, row.
+struct sequence_case {
+    std::string player;
+    std::string answer;
+    number_verdict grid;
+    number_verdict column;
+    number_verdict row;
+};
+
+// Judges every row under every block layout and several buffer sizes, so that each block
+// boundary falls inside digit runs, after signs, inside white space and between the sides.
+void expect_sequence_verdicts(const std::vector<sequence_case>& cases)
+{
+    for (const sequence_case& each : cases) {
+        const std::pair<sequence_rule, number_verdict> expected[] = {
+            {sequence_rule::grid, each.grid}, {sequence_rule::column, each.column}, {sequence_rule::row, each.row}};
+        for (const auto& [rule, verdict] : expected) {
+            for (const auto& layout : block_layouts()) {
+                for (const std::size_t capacity : {1U, 3U, 16U, 64U, 4096U}) {
+                    EXPECT_EQ(verdict_name(judge(sequences(rule), each.player, each.answer, layout, capacity)),
+                              verdict_name(verdict))
+                        << (rule == sequence_rule::grid ? "grid" : rule == sequence_rule::column ? "column" : "row")
+                        << " on '" << each.player.substr(0, 60) << "' against '" << each.answer.substr(0, 60) << "' ("
+                        << describe_layout(layout) << ", buffer " << capacity << ")";
+                }
+            }
+        }
+    }
+}
+
+TEST(NumberSequenceRules, JudgeLayoutSignsAndMissingNumbers)
+{
+    expect_sequence_verdicts({
+        {"1 2 3\n", "1 2 3\n", right, right, right},
+        {"1 2 3", "1 2 3\n", right, right, right},
+        {"1\n2\n3\n", "1 2 3\n", right, right, right},
+        {" \t1\r\n2\r\n3\r\n", "1 2 3\n", right, right, right},
+        {"1 2 3\n\n\n", "1 2 3", right, right, right},
+        {"1\v2\f3", "1 2 3", right, right, right},
+        {"+1 02 003\n", "1 2 3\n", right, right, right},
+        {"0\n", "-0\n", right, right, right},
+        {"123\n", "1 2 3\n", differs, differs, differs},
+        {"1 2 3\n", "3 2 1\n", differs, differs, differs},
+        {"1 2 3 4\n", "1 2 3\n", differs, differs, differs},
+        {"1 2\n", "1 2 3\n", differs, differs, differs},
+        {"1 2\n", "1 2 2\n", differs, differs, right},
+        {"1 2 2 2\n", "1 2\n", differs, differs, right},
+        {"1 2 2 3\n", "1 2\n", differs, differs, differs},
+        {"1 2\n", "1 2 -1\n", right, right, differs},
+        {"1 2 -1\n", "1 2\n", differs, right, differs},
+        {"1 2 3\n", "1 2 -1 3\n", differs, differs, differs},
+        {"", "", right, right, right},
+        {"\n\n", "", right, right, right},
+        {"", "-1 -1 -1\n", right, right, right},
+        {"-1 -1 -1\n", "", differs, right, right},
+        {"", "5\n", differs, differs, differs},
+        {"5\n", "", differs, differs, differs},
+        {"1 x 3\n", "1 2 3\n", differs, differs, differs},
+        {"1 2 3\n", "1 x 3\n", differs, differs, differs},
+        {"1.5\n", "1\n", differs, differs, differs},
+        {"1 -\n", "1\n", differs, right, right},
+        {"1\n", "1 -\n", right, right, right},
+        {"1 - 2\n", "1 2\n", differs, differs, differs},
+    });
+}
+
+TEST(NumberSequenceRules, CompareExactValuesOfAnyLength)
+{
+    const std::string long_number = "3141592653589793238462643383279502884197169399375105820974944592";
+    std::string changed = long_number;
+    changed[40] = '0';
+    expect_sequence_verdicts({
+        {"4294967297\n", "1\n", differs, differs, differs},
+        {"99999999999999999999\n", "-1\n", differs, differs, differs},
+        {"2147483648\n", "-2147483648\n", differs, differs, differs},
+        {"2147483648 -2147483649\n", "+2147483648 -0002147483649\n", right, right, right},
+        {long_number + "\n", "000" + long_number, right, right, right},
+        {long_number + " " + long_number, long_number, differs, differs, right},
+        {long_number + "\n", changed + "\n", differs, differs, differs},
+        {"-" + long_number, long_number, differs, differs, differs},
+        {"99999999999999999999", "", differs, differs, differs},
+    });
+}
+
+// Steps that would repeat forever end: right when both sides stand at text that is not a
+// number, differs when one does and the other has ended.
+TEST(NumberSequenceRules, EndStepsThatStopMakingProgress)
+{
+    expect_sequence_verdicts({
+        {"1.5\n", "1.5\n", right, right, right},
+        {"1 2 3 x\n", "1 2 3\n", differs, differs, differs},
+        {"1 2 3\n", "1 2 3 x\n", differs, differs, differs},
+        {"1 2 3 x\n", "1 2 3 y\n", right, right, right},
+        {"x", "", differs, differs, differs},
+        {"", "x", differs, differs, differs},
+        {"abc", "xyz", right, right, right},
+        {"1 2 -x", "1 2 -y", right, right, right},
+        {"1 2 - x", "1 2 y", right, right, right},
+        {"5 x", "5 5 x", differs, differs, right},
+        {"5 5 5 x", "5 x", differs, differs, right},
+        {"-1 x", "x", differs, right, right},
+    });
+}
+
+// Long stretches of equal bytes, where whole runs of steps are passed over at once, with
+// the one place that decides before, at and after the stretch's edges.
+TEST(NumberSequenceRules, EqualStretchesDecideLikeSingleSteps)
+{
+    std::string numbers;
+    for (int index = 0; numbers.size() < 3000; ++index) {
+        numbers += std::to_string(index * 7919 % 100003 - 50000) + (index % 5 == 0 ? "\n" : " ");
+    }
+    std::vector<sequence_case> cases{
+        {numbers, numbers, right, right, right},
+        {numbers + "7", numbers + "7\n", right, right, right},
+        {numbers + "x", numbers + "x", right, right, right},
+        {numbers, numbers + "-1 -1", right, right, differs},
+        {numbers + "5", numbers + "+5", right, right, right},
+        {numbers + "5", numbers + "55", differs, differs, differs},
+        {numbers + "55", numbers + "5", differs, differs, differs},
+        {numbers + "5 5", numbers + "5", differs, differs, right},
+        {numbers + "+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+- 3",
+         numbers + "+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+- 4", differs, differs, differs},
+    };
+    for (const std::size_t at : {std::size_t{0}, std::size_t{15}, std::size_t{16}, std::size_t{17}, numbers.size() / 2,
+                                 numbers.size() - 2}) {
+        std::string digit_changed = numbers;
+        std::size_t digit = at;
+        while (digit < numbers.size() && (numbers[digit] < '0' || numbers[digit] > '9')) {
+            ++digit;
+        }
+        digit_changed[digit] = numbers[digit] == '9' ? '0' : static_cast<char>(numbers[digit] + 1);
+        cases.push_back({digit_changed, numbers, differs, differs, differs});
+        cases.push_back({numbers, digit_changed, differs, differs, differs});
+
+        std::string stopped = numbers;
+        stopped.insert(stopped.begin() + static_cast<std::ptrdiff_t>(at), '#');
+        cases.push_back({stopped, stopped, right, right, right});
+        cases.push_back({stopped, numbers, differs, differs, differs});
+    }
+    expect_sequence_verdicts(cases);
+}
+
+// However the bytes arrive, the verdict is the same: random pairs judged through whole
+// buffers, where equal stretches are passed over in bulk, against single-byte blocks, where
+// every number is read piece by piece.
+TEST(NumberSequenceRules, VerdictDoesNotDependOnTheBlocks)
+{
+    std::mt19937 random(20261218);
+    const std::string pieces[] = {" ", "\n", "\r\n", "1", "-1", "+2", "0", "00", "7", "-", "+", "x", ".",
+                                  "12345678901234567890", "4294967297", "2147483648"};
+    const auto random_text = [&](std::size_t count) {
+        std::string text;
+        for (std::size_t index = 0; index < count; ++index) {
+            text += pieces[random() % std::size(pieces)];
+        }
+        return text;
+    };
+    for (int round = 0; round < 3000; ++round) {
+        const std::string common = random_text(random() % 40);
+        const std::string player = common + random_text(random() % 4);
+        const std::string answer = common + random_text(random() % 4);
+        for (const sequence_rule rule : {sequence_rule::grid, sequence_rule::column, sequence_rule::row}) {
+            const number_verdict piecewise = judge(sequences(rule), player, answer, {1}, 1);
+            for (const std::size_t capacity : {7U, 64U, 4096U}) {
+                EXPECT_EQ(verdict_name(judge(sequences(rule), player, answer, {}, capacity)), verdict_name(piecewise))
+                    << "'" << player << "' against '" << answer << "', buffer " << capacity;
+            }
+        }
+    }
+}
+
+struct single_case {
+    std::string player;
+    std::string answer;
+    number_verdict expected;
+};
+
+TEST(SingleNumberRule, ComparesTheFirstNumberThenHowBothGoOn)
+{
+    const std::vector<single_case> cases{
+        {"5", "5\n", right},
+        {"5\n", "5", right},
+        {"5\n\n\n", "5", right},
+        {"+5\n", "005\n", right},
+        {"6\n", "5\n", differs},
+        {"-5\n", "5\n", differs},
+        {"5 6\n", "5\n", differs},
+        {"5\n", "5 6\n", differs},
+        {"5 6\n", "5 7\n", right},
+        {"5 6 7\n", "5 8\n", right},
+        {"5 x\n", "5\n", differs},
+        {"5 x\n", "5 y\n", right},
+        {"5 x\n", "5 6\n", differs},
+        {"1.5\n", "1\n", differs},
+        {"1.5\n", "1.7\n", right},
+        {"", "", right},
+        {"", "-1\n", right},
+        {"-1\n", "", right},
+        {"", "0\n", differs},
+        {"abc\n", "xyz\n", right},
+        {"x\n", "-1\n", differs},
+        {"5\n", "5 -\n", differs},
+        {"5 -", "5 +", right},
+        {"4294967297\n", "1\n", differs},
+        {"99999999999999999999\n", "-1\n", differs},
+        {"123456789012345678901234567890 x", "+0123456789012345678901234567890 y", right},
+        {"123456789012345678901234567890", "123456789012345678901234567891", differs},
+    };
+    for (const single_case& each : cases) {
+        for (const auto& layout : block_layouts()) {
+            for (const std::size_t capacity : {1U, 3U, 16U, 4096U}) {
+                EXPECT_EQ(verdict_name(judge(single, each.player, each.answer, layout, capacity)), verdict_name(each.expected))
+                    << "'" << each.player << "' against '" << each.answer << "' (" << describe_layout(layout) << ", buffer "
+                    << capacity << ")";
+            }
+        }
+    }
+}
+
+} // namespace
