@@ -1,0 +1,135 @@
+// A player's output that another process truncates or appends to while a checker reads it:
+// the checker reads with read(), so it sees a shorter or longer file, never a fault, and gives
+// the verdict for the bytes it got.
+
+#include "support/checker_programs.hpp"
+#include "support/checker_run.hpp"
+#include "support/fifo_writer.hpp"
+
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <random>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t kibibyte = 1024;
+
+// The programs that read past the first line and number, so a change far into the file matters.
+const std::vector<std::string> whole_file_programs{"chk_page_verbatim", "chk_page_visible", "chk_grid_numbers",
+                                                   "chk_column_numbers", "chk_row_numbers"};
+
+std::string lines_of_numbers(std::size_t size)
+{
+    std::string text;
+    for (unsigned line = 0; text.size() < size; ++line) {
+        text += std::to_string(10000 + line % 90000) + " " + std::to_string(line * 7 % 100000) + "\n";
+    }
+    text.resize(size);
+    return text;
+}
+
+bool is_a_verdict_record(const std::string& program, const std::optional<std::string>& record)
+{
+    return record == record_of(program, checker_model::verdict::right) ||
+           record == record_of(program, checker_model::verdict::differs);
+}
+
+// A child process that is killed when the test ends, however it ends.
+struct child_process {
+    pid_t pid;
+    ~child_process()
+    {
+        if (pid > 0) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+};
+
+// The standard answer comes through a FIFO, so the test knows how far the checker has got: once
+// `before` bytes of it are written, the checker has read the player's first block and waits on
+// the answer. Then `change` alters the player's file, and the rest of the answer follows.
+template <class Change>
+checker_result judge_while_changing(const std::string& program, const std::string& player_output,
+                                    const std::string& standard_answer, std::size_t before, Change change)
+{
+    checker_sandbox sandbox;
+    const fs::path player = sandbox.write_file("out", player_output);
+    fifo_writer answer((sandbox.files() / "ans").string());
+    const pid_t child = sandbox.start(program, {"in", player.string(), answer.path()});
+    answer.open();
+    answer.send(standard_answer.substr(0, before));
+    change(player);
+    answer.send(standard_answer.substr(before));
+    answer.close();
+    return sandbox.wait(child);
+}
+
+TEST(ChangingInput, TruncatedWhileReadEndsWhereTheReadsFoundTheEnd)
+{
+    const std::string content = lines_of_numbers(1024 * kibibyte);
+    for (const std::string& program : whole_file_programs) {
+        const checker_result result = judge_while_changing(program, content, content, 200 * kibibyte,
+                                                           [](const fs::path& player) {
+                                                               fs::resize_file(player, 100 * kibibyte);
+                                                           });
+        EXPECT_EQ(result.signal, 0) << program;
+        // What the checker read of the player's output is a part of the answer's front.
+        EXPECT_EQ(result.record, record_of(program, checker_model::verdict::differs)) << program;
+    }
+}
+
+TEST(ChangingInput, AppendedWhileReadIsReadOnToTheNewEnd)
+{
+    const std::string content = lines_of_numbers(1024 * kibibyte);
+    const std::size_t first_part = 300 * kibibyte;
+    for (const std::string& program : checker_programs()) {
+        const checker_result result = judge_while_changing(
+            program, content.substr(0, first_part), content, 200 * kibibyte, [&](const fs::path& player) {
+                const int fd = ::open(player.c_str(), O_WRONLY | O_APPEND);
+                ASSERT_GE(fd, 0);
+                const std::string rest = content.substr(first_part);
+                ASSERT_EQ(::write(fd, rest.data(), rest.size()), static_cast<ssize_t>(rest.size()));
+                ::close(fd);
+            });
+        EXPECT_EQ(result.signal, 0) << program;
+        EXPECT_EQ(result.record, record_of(program, checker_model::verdict::right)) << program;
+    }
+}
+
+// Another process cuts and regrows the player's output at random while checks run on it:
+// whenever the changes fall, every check ends normally with one of its two verdicts.
+TEST(ChangingInput, FileChurnedByAnotherProcessNeverCrashesAChecker)
+{
+    checker_sandbox sandbox;
+    const std::string content = lines_of_numbers(4096 * kibibyte);
+    const fs::path player = sandbox.write_file("out", content);
+    const fs::path answer = sandbox.write_file("ans", content);
+    const child_process churner{::fork()};
+    ASSERT_GE(churner.pid, 0);
+    if (churner.pid == 0) {
+        std::minstd_rand random(12345);
+        const int fd = ::open(player.c_str(), O_WRONLY);
+        for (;;) {
+            ::ftruncate(fd, static_cast<off_t>(random() % content.size()));
+            const std::size_t at = random() % content.size();
+            ::pwrite(fd, content.data() + at, content.size() - at, static_cast<off_t>(at));
+            ::usleep(static_cast<useconds_t>(random() % 2000));
+        }
+    }
+    for (int round = 0; round < 5; ++round) {
+        for (const std::string& program : checker_programs()) {
+            const checker_result result = sandbox.run(program, {"in", player.string(), answer.string()});
+            EXPECT_EQ(result.signal, 0) << program;
+            EXPECT_TRUE(is_a_verdict_record(program, result.record)) << program << " wrote " << result.record.value_or("no record");
+        }
+    }
+}
+
+} // namespace
