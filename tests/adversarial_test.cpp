@@ -18,9 +18,9 @@ constexpr std::size_t mebibyte = std::size_t{1} << 20U;
 // Peak resident memory allowed to a checker on inputs of 64 MiB: far below the input, so a
 // program that held a line, a number or a file in memory would fail.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr long memory_bound_kib = 48 * 1024;
+constexpr long memory_bound_kib = 48L * 1024;
 #else
-constexpr long memory_bound_kib = 8 * 1024;
+constexpr long memory_bound_kib = 8L * 1024;
 #endif
 
 // Writes `unit` repeated up to `size` bytes, then `tail`, a chunk at a time: the test process
@@ -33,7 +33,7 @@ fs::path write_large(const checker_sandbox& sandbox, const std::string& name, co
         chunk += unit;
     }
     chunk.resize(mebibyte - mebibyte % unit.size());
-    const fs::path path = sandbox.files() / name;
+    fs::path path = sandbox.files() / name;
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     for (std::size_t written = 0; written < size;) {
         const std::size_t count = std::min(chunk.size(), size - written);
@@ -210,8 +210,9 @@ TEST(Adversarial, SlowFifoGetsItsVerdictOnceTheDecidingBytesHaveArrived)
                 fifo.open();
                 fifo.send_slowly(each.pieces);
                 const std::string sent = joined(each.pieces);
-                const std::string what = program + (player_is_slow ? ", slow player's output '" : ", slow answer '") +
-                                         sent + "' against '" + each.other + "'";
+                std::string what = program;
+                what += player_is_slow ? ", slow player's output '" : ", slow answer '";
+                what += sent + "' against '" + each.other + "'";
                 const bool ended = ended_within_seconds(child, 20);
                 EXPECT_TRUE(ended) << what << ": waited for bytes it did not need";
                 fifo.close();

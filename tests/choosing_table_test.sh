@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Reprints the decision table of docs/choosing.md with the built checkers and fails when the
 # page holds a different one, so that the verdicts shown there are the programs' own.
-# Usage: choosing_table_test.sh <source-dir> <build-dir>
+# Usage: choosing_table_test.sh <source-dir> <build-dir> <work-dir>
 set -u
+. "$(dirname "$0")/support/private_tmp.bash"
+enter_private_tmp "$3" "$0" "$@"
+
 source_dir=$1 build=$2
 page=$source_dir/docs/choosing.md
 documented=$(awk '/table printed by docs\/choosing_table/ { inside = 1; next }

@@ -207,11 +207,11 @@ inline std::vector<edge_case> single_number_cases()
 inline std::vector<checker_cases> edge_case_tables()
 {
     using namespace edge_case_detail;
-    checker_cases page_visible{"chk_page_visible", {}};
-    checker_cases line_visible{"chk_line_visible", {}};
+    checker_cases page_visible_cases{"chk_page_visible", {}};
+    checker_cases line_visible_cases{"chk_line_visible", {}};
     for (const visible_row& row : visible_rows()) {
-        page_visible.cases.push_back({row.player, row.answer, row.page});
-        line_visible.cases.push_back({row.player, row.answer, row.line});
+        page_visible_cases.cases.push_back({row.player, row.answer, row.page});
+        line_visible_cases.cases.push_back({row.player, row.answer, row.line});
     }
     checker_cases grid{"chk_grid_numbers", {}};
     checker_cases column{"chk_column_numbers", {}};
@@ -224,8 +224,8 @@ inline std::vector<checker_cases> edge_case_tables()
     return {
         {"chk_line_verbatim", line_verbatim_cases()},
         {"chk_page_verbatim", page_verbatim_cases()},
-        page_visible,
-        line_visible,
+        page_visible_cases,
+        line_visible_cases,
         grid,
         column,
         row_rule,

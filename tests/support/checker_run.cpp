@@ -136,7 +136,7 @@ checker_sandbox::~checker_sandbox()
 
 fs::path checker_sandbox::write_file(const std::string& name, const std::string& contents) const
 {
-    const fs::path path = files_ / name;
+    fs::path path = files_ / name;
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file.write(contents.data(), static_cast<std::streamsize>(contents.size()));
     if (!file) {
@@ -166,6 +166,7 @@ pid_t checker_sandbox::start(const std::string& program, const std::vector<std::
     std::vector<std::string> words{program_path};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
+    argv.reserve(words.size() + 1);
     for (std::string& word : words) {
         argv.push_back(word.data());
     }
