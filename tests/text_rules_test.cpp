@@ -126,20 +126,26 @@ TEST(VisibleRules, CompareVisibleBytesOnly)
     });
 }
 
-// Every byte value, put between two visible bytes on the player's side: only 0x21-0x7E is
-// compared, only newline ends the line checker's line, everything else is passed over.
+// Every byte value, put between two stretches of visible bytes on one side: only 0x21-0x7E
+// is compared, only newline ends the line checker's line, everything else is passed over.
+// The stretches are long enough for the byte to be classified within a whole block too.
 TEST(VisibleRules, ClassifyEveryByteValueByItsCode)
 {
+    const std::string before(20, 'x');
+    const std::string after(40, 'y');
     std::vector<text_case> page_cases;
     std::vector<text_case> line_cases;
     for (int byte = 0; byte < 256; ++byte) {
-        const std::string player = "x"s + static_cast<char>(byte) + "y";
+        const std::string with_byte = before + static_cast<char>(byte) + after;
         const bool visible = byte >= 0x21 && byte <= 0x7E;
         const text_verdict passed_over = visible ? differs : right;
-        page_cases.push_back({player, "xy", passed_over, "a byte outside 0x21-0x7E is passed over"});
-        page_cases.push_back({player, "x"s + static_cast<char>(byte) + "y", right, "a byte against itself"});
-        line_cases.push_back({player, "xy", byte == '\n' ? differs : passed_over, "only newline ends the line"});
-        line_cases.push_back({player, "x", byte == '\n' ? right : differs, "the line ends after x only at newline"});
+        const text_verdict line_passed_over = byte == '\n' ? differs : passed_over;
+        page_cases.push_back({with_byte, before + after, passed_over, "a byte outside 0x21-0x7E is passed over"});
+        page_cases.push_back({before + after, with_byte, passed_over, "the same on the answer side"});
+        page_cases.push_back({with_byte, with_byte, right, "a byte against itself"});
+        line_cases.push_back({with_byte, before + after, line_passed_over, "only newline ends the line"});
+        line_cases.push_back({before + after, with_byte, line_passed_over, "the same on the answer side"});
+        line_cases.push_back({with_byte, before, byte == '\n' ? right : differs, "the line ends at newline only"});
     }
     expect_text_verdicts<visible_reading_rule>(page_cases);
     expect_text_verdicts<visible_or_newline_reading_rule>(line_cases);
@@ -190,6 +196,65 @@ TEST(VisibleRules, PassOverRunsThatCrossBufferBoundaries)
     });
 }
 
+// The visible text `text` with `blank` put after every `every`-th byte.
+std::string spaced(const std::string& text, std::size_t every, const std::string& blank)
+{
+    std::string result;
+    for (std::size_t index = 0; index < text.size(); ++index) {
+        result += text[index];
+        if (index % every == every - 1) {
+            result += blank;
+        }
+    }
+    return result;
+}
+
+// Where the two sides' bytes differ, the steps run over characters staged many at a time;
+// the deciding character sits just before, at and after the end of a staged stretch, and the
+// comparison goes back and forth between stretches of equal and of differently spaced bytes.
+TEST(StagedComparison, DecidesWhereverTheStagedStretchesEnd)
+{
+    constexpr std::size_t stretch = text_detail::staged_characters<visible_reading_rule>::capacity;
+    std::string text;
+    for (std::size_t index = 0; text.size() < 3 * stretch + 100; ++index) {
+        text += static_cast<char>('!' + index * 7 % 94);
+    }
+    const auto changed_at = [&](std::size_t at) {
+        std::string copy = text;
+        copy[at] = copy[at] == 'A' ? 'B' : 'A';
+        return copy;
+    };
+    const std::string half = text.substr(0, text.size() / 2);
+    const std::string rest = text.substr(text.size() / 2);
+    for (const std::size_t at : {std::size_t{0}, stretch - 1, stretch, stretch + 1, 2 * stretch, text.size() - 1}) {
+        SCOPED_TRACE(at);
+        const std::string longer = text.substr(0, at) + "Z" + text.substr(at);
+        expect_text_verdicts<visible_reading_rule>({
+            {spaced(text, 5, " "), spaced(text, 3, "\r\n\t"), right, "the same text spaced differently"},
+            {spaced(changed_at(at), 5, " "), spaced(text, 3, "\r\n"), differs, "one byte changed"},
+            {spaced(text, 4, "\xC3\xA9"), spaced(changed_at(at), 1, " "), differs, "one byte changed, answer side"},
+            {spaced(text.substr(0, at), 2, " "), spaced(text, 7, "  "), differs, "the player's text ends early"},
+            {spaced(longer, 6, "\t"), spaced(text, 6, "\t\t"), differs, "the player has one byte more"},
+            {half + spaced(rest, 3, " "), half + rest, right, "equal bytes, then spaced differently"},
+            {spaced(half, 2, " ") + rest, spaced(half, 3, " ") + rest, right, "spaced differently, then equal"},
+            {spaced(half, 2, " ") + changed_at(at).substr(half.size()), spaced(half, 3, " ") + rest,
+             at >= half.size() ? differs : right, "spaced differently, then equal up to a change"},
+        });
+        expect_text_verdicts<visible_or_newline_reading_rule>({
+            {spaced(text, 5, " ") + "\nx", spaced(text, 3, "\r\t") + "\ny", right, "long first lines spaced differently"},
+            {spaced(changed_at(at), 5, " ") + "\n", spaced(text, 3, "\r\t"), differs, "one byte changed"},
+            {spaced(text.substr(0, at), 5, " ") + "\n" + text.substr(at), spaced(text, 2, "\x0C"), differs,
+             "the player's line ends early"},
+        });
+        expect_text_verdicts<newline_skipping_reading_rule>({
+            {spaced(text, 5, "\n"), spaced(text, 3, "\n\n"), right, "line breaks in other places"},
+            {spaced(changed_at(at), 5, "\n"), spaced(text, 3, "\n"), differs, "one byte changed"},
+            {spaced(text.substr(0, at), 5, "\n") + "\xC3" + "tail", spaced(text, 4, "\n"), differs,
+             "a high byte ends the player's side early"},
+        });
+    }
+}
+
 // A long identical stretch goes through the in-step fast path; the difference or line end
 // that follows it must still be seen wherever the buffers happen to end.
 TEST(InStepFastPath, SeesTheDecidingByteAfterALongIdenticalRun)
@@ -226,6 +291,56 @@ TEST(ComparisonLoop, ReadsNoFurtherThanTheDecidingByte)
     input_stream answer2(differing_answer);
     EXPECT_EQ(compare_text<newline_skipping_reading_rule>(player2, answer2), differs);
     EXPECT_EQ(differing_answer.consumed(), 3U);
+}
+
+// With one-byte blocks, the visible rules too stop reading at the deciding byte, although
+// they pass over bytes and stage characters ahead.
+TEST(ComparisonLoop, VisibleRulesReadNoFurtherThanTheDecidingByte)
+{
+    memory_source player_source("a b\tX tail", {1});
+    memory_source answer_source("ab  Y more", {1});
+    input_stream player(player_source);
+    input_stream answer(answer_source);
+    EXPECT_EQ(compare_text<visible_reading_rule>(player, answer), differs);
+    EXPECT_EQ(player_source.consumed(), 5U);
+    EXPECT_EQ(answer_source.consumed(), 5U);
+
+    memory_source line_player("a b\nmore", {1});
+    memory_source line_answer("ab \r\nrest", {1});
+    input_stream player2(line_player);
+    input_stream answer2(line_answer);
+    EXPECT_EQ(compare_text<visible_or_newline_reading_rule>(player2, answer2), right);
+    EXPECT_EQ(line_player.consumed(), 4U);
+    EXPECT_EQ(line_answer.consumed(), 5U);
+}
+
+// Both ways of packing a block must gather exactly the compared bytes, in order, for every
+// mask; only one of them serves on a given processor, so each is checked here directly.
+TEST(BlockAppenders, GatherTheComparedBytesInOrderForEveryMask)
+{
+    unsigned char block[text_detail::block_size];
+    for (std::size_t index = 0; index < sizeof block; ++index) {
+        block[index] = static_cast<unsigned char>('a' + index);
+    }
+    const auto expect_gathers = [&](auto append, const char* name) {
+        for (unsigned mask = 0; mask <= 0xFFFFU; ++mask) {
+            std::string expected;
+            for (std::size_t index = 0; index < sizeof block; ++index) {
+                if ((mask >> index) & 1U) {
+                    expected += static_cast<char>(block[index]);
+                }
+            }
+            unsigned char out[text_detail::block_size];
+            const std::size_t count = append(out, block, mask);
+            ASSERT_EQ(std::string(reinterpret_cast<const char*>(out), count), expected) << name << " mask " << mask;
+        }
+    };
+    expect_gathers(text_detail::append_bit_by_bit, "bit by bit");
+#if defined(__SSE2__)
+    if (__builtin_cpu_supports("ssse3")) {
+        expect_gathers(text_detail::append_shuffled, "shuffled");
+    }
+#endif
 }
 
 } // namespace

@@ -3,47 +3,46 @@
 #include "frame/input_stream.hpp"
 #include "text/reading_rules.hpp"
 #include "text/in_step_scan.hpp"
+#include "text/staged_characters.hpp"
 
 #include <algorithm>
+#include <optional>
 
 enum class text_verdict { right, differs };
 
 namespace text_detail {
 
-// The character a side contributes to one comparison step: a compared byte (0-127), or
-// line_end_character for a line end, a folded byte 0x80-0xFF or the end of the data.
-inline constexpr int line_end_character = -1;
-
-template <class Rule>
-inline constexpr byte_roles roles = roles_of<Rule>();
-
-template <class Rule>
-int read_character(input_stream& side)
-{
-    while (side.fill()) {
-        const unsigned char* position = side.begin();
-        const unsigned char* const end = side.end();
-        for (; position != end; ++position) {
-            const byte_role role = roles<Rule>[*position];
-            if (role != byte_role::passed_over) {
-                side.consume_to(position + 1);
-                return role == byte_role::compared ? *position : line_end_character;
-            }
-        }
-        side.consume_to(end);
-    }
-    return line_end_character;
-}
-
 template <class Rule>
 constexpr line_end_bytes line_ends_of()
 {
-    constexpr byte_roles all = roles<Rule>;
-    constexpr bool high_bytes_end = all[0x80] == byte_role::line_end;
-    static_assert(std::all_of(all.begin() + 0x80, all.end(),
-                              [](byte_role role) { return (role == byte_role::line_end) == high_bytes_end; }),
-                  "bytes 0x80-0xFF must all end a line or none");
-    return line_end_bytes{.newline = all['\n'] == byte_role::line_end, .high_bytes = high_bytes_end};
+    constexpr role_ranges ranges = ranges_of<Rule>();
+    return line_end_bytes{.newline = ranges.newline == byte_role::line_end,
+                          .high_bytes = ranges.high_bytes == byte_role::line_end};
+}
+
+// Runs comparison steps on staged characters: the player's side stages a stretch, the
+// answer's side stages as many to match it, and the two are compared at once. Gives the
+// verdict when one falls, or nothing once the stretch has been matched; both sides then
+// stand just after the same number of steps.
+template <class Rule>
+std::optional<text_verdict> compare_staged(input_stream& player, input_stream& answer)
+{
+    staged_characters<Rule> player_characters;
+    staged_characters<Rule> answer_characters;
+    player_characters.stage(player, staged_characters<Rule>::capacity);
+    do {
+        answer_characters.stage(answer, player_characters.remaining());
+        const std::size_t count = answer_characters.remaining();
+        constexpr line_end_bytes no_line_ends{.newline = false, .high_bytes = false};
+        if (find_in_step_stop<no_line_ends>(player_characters.next(), answer_characters.next(), count) != count) {
+            return text_verdict::differs;
+        }
+        if (answer_characters.ends_line()) {
+            return text_verdict::right;
+        }
+        player_characters.drop(count);
+    } while (player_characters.remaining() != 0);
+    return std::nullopt;
 }
 
 } // namespace text_detail
@@ -51,6 +50,8 @@ constexpr line_end_bytes line_ends_of()
 // The comparison loop shared by the four text checkers: repeats comparison steps until one
 // decides. While both sides hold the same bytes, they would take the same steps, so such a
 // run is passed over in bulk up to its first line end (which then ends both sides alike).
+// Where the bytes differ, the steps go on over staged characters until the sides hold the
+// same bytes again.
 template <class Rule>
 text_verdict compare_text(input_stream& player, input_stream& answer)
 {
@@ -71,13 +72,8 @@ text_verdict compare_text(input_stream& player, input_stream& answer)
             player.consume(stop);
             answer.consume(stop);
         }
-        const int player_character = read_character<Rule>(player);
-        const int answer_character = read_character<Rule>(answer);
-        if (player_character != answer_character) {
-            return text_verdict::differs;
-        }
-        if (player_character == line_end_character) {
-            return text_verdict::right;
+        if (const std::optional<text_verdict> verdict = compare_staged<Rule>(player, answer)) {
+            return *verdict;
         }
     }
 }
