@@ -87,6 +87,20 @@ TEST(Adversarial, NewlinesOnlyFor64MiB)
     expect_every_program(sandbox, newlines, text, differs, "64 MiB of newlines against text");
 }
 
+// Bytes that the visible rules pass over and the number rules cannot read, then one visible byte.
+TEST(Adversarial, PassedOverBytesFor64MiB)
+{
+    checker_sandbox sandbox;
+    const fs::path passed_over = write_large(sandbox, "passed-over", " \t\x01\xC3\xA9\r\x7F", 64 * mebibyte, "x\n");
+    const fs::path visible = sandbox.write_file("visible", "x\n");
+    const auto visible_rules_match = [](const std::string& program) {
+        return program.find("verbatim") != std::string::npos ? checker_model::verdict::differs
+                                                              : checker_model::verdict::right;
+    };
+    expect_every_program(sandbox, passed_over, visible, visible_rules_match, "64 MiB passed over, then x");
+    expect_every_program(sandbox, visible, passed_over, visible_rules_match, "the same with the sides swapped");
+}
+
 TEST(Adversarial, NumberOf16MiBDigits)
 {
     checker_sandbox sandbox;
@@ -96,6 +110,16 @@ TEST(Adversarial, NumberOf16MiBDigits)
     expect_every_program(sandbox, number, same, right, "equal numbers of 16 MiB digits");
     expect_every_program(sandbox, number, last_differs, differs, "numbers of 16 MiB digits, last digit differs");
     expect_every_program(sandbox, last_differs, number, differs, "the same with the sides swapped");
+
+    const fs::path zeros = write_large(sandbox, "zeros", "0", 16 * mebibyte, "5\n");
+    const fs::path negative_zeros = write_large(sandbox, "negative-zeros", "0", 16 * mebibyte, "");
+    const fs::path five = sandbox.write_file("five", "5\n");
+    const fs::path zero = sandbox.write_file("zero", "-0\n");
+    const auto numbers_equal = [](const std::string& program) {
+        return is_number_checker(program) ? checker_model::verdict::right : checker_model::verdict::differs;
+    };
+    expect_every_program(sandbox, zeros, five, numbers_equal, "16 MiB of leading zeros before 5");
+    expect_every_program(sandbox, negative_zeros, zero, numbers_equal, "16 MiB of zeros against -0");
 }
 
 std::string every_byte_value()
@@ -156,16 +180,22 @@ TEST(Adversarial, AwkwardBytesAndEndsGetTheVerdictsOfTheRules)
     }
 }
 
-TEST(Adversarial, DevNullOnEitherSideReadsAsAnEmptyFile)
+// /dev/null reads as empty; a directory opens but every read fails, which ends its data as
+// the end of a file would.
+TEST(Adversarial, DevNullOrADirectoryOnEitherSideReadsAsAnEmptyFile)
 {
     checker_sandbox sandbox;
+    const std::string directory = (sandbox.files() / "directory").string();
+    fs::create_directory(directory);
     for (const std::string& other : {""s, "\n"s, "x\n"s, "5\n"s, "-1\n"s}) {
         const std::string path = sandbox.write_file("other", other).string();
         for (const std::string& program : checker_programs()) {
-            EXPECT_EQ(sandbox.run(program, {"in", "/dev/null", path}).record, expected_record(program, "", other))
-                << program << " with /dev/null as the player's output";
-            EXPECT_EQ(sandbox.run(program, {"in", path, "/dev/null"}).record, expected_record(program, other, ""))
-                << program << " with /dev/null as the standard answer";
+            for (const std::string& empty : {"/dev/null"s, directory}) {
+                EXPECT_EQ(sandbox.run(program, {"in", empty, path}).record, expected_record(program, "", other))
+                    << program << " with " << empty << " as the player's output against '" << other << "'";
+                EXPECT_EQ(sandbox.run(program, {"in", path, empty}).record, expected_record(program, other, ""))
+                    << program << " with " << empty << " as the standard answer against '" << other << "'";
+            }
         }
     }
 }
@@ -189,7 +219,11 @@ std::string joined(const std::vector<std::string>& pieces)
 std::vector<slow_case> slow_cases(const std::string& program)
 {
     if (is_number_checker(program)) {
-        return {{{"1 ", "2 3", " 4", " "}, "1 2 3 5\n"}, {{"7", " "}, "5\n"}, {{" ", "x"}, "5\n"}};
+        return {{{"1 ", "2 3", " 4", " "}, "1 2 3 5\n"},
+                {{"1", "2 3", "4", "5", " "}, "12 346\n"},
+                {{"-", "1", "2", "\n"}, "-13\n"},
+                {{"7", " "}, "5\n"},
+                {{" ", "x"}, "5\n"}};
     }
     if (program.starts_with("chk_line")) {
         return {{{"ab", "c ", "de", "f", "\n"}, "abc def\n"}, {{"ab", "c ", "deX"}, "abc def\n"}};
