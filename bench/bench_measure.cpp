@@ -9,10 +9,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <string_view>
 
 namespace {
 
@@ -70,7 +72,11 @@ run_result run_once(char** command)
 
 int main(int argc, char** argv)
 {
-    const int runs = argc >= 3 ? std::atoi(argv[1]) : 0;
+    int runs = 0;
+    if (argc >= 3) {
+        const std::string_view count = argv[1];
+        std::from_chars(count.data(), count.data() + count.size(), runs);
+    }
     if (runs < 1) {
         std::fputs("Usage: bench_measure <runs> <command> [argument...]\n", stderr);
         return 2;
