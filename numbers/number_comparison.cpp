@@ -48,6 +48,104 @@ identical_steps pass_over_identical_steps(input_stream& player, input_stream& an
     return identical_steps::passed_over;
 }
 
+// The numbers written plainly in a side's next 64 bytes, an optional sign and digits, each
+// ended inside those bytes. They stop at the first byte that would take a step of another
+// kind: a byte that is not number text, or a sign without a digit after it.
+class plain_numbers {
+public:
+    static constexpr std::size_t window = 64;
+    static constexpr std::size_t reach = window + 16; // a number's bytes are compared 16 at a time
+
+    plain_numbers(const unsigned char* bytes, const number_text_bits& bits) : bytes_(bytes)
+    {
+        const std::uint64_t digit_starts = bits.digit & ~(bits.digit << 1U);
+        const std::uint64_t digit_ends = bits.digit & ~(bits.digit >> 1U) & ~(std::uint64_t{1} << 63U);
+        const std::uint64_t signed_starts = (digit_starts >> 1U) & bits.sign;
+        const std::uint64_t stops = bits.other | (bits.sign & ~(bits.digit >> 1U));
+        const std::uint64_t before_stop = (stops & (0 - stops)) - 1U;
+        starts_ = ((digit_starts & ~(signed_starts << 1U)) | signed_starts) & before_stop;
+        ends_ = digit_ends & before_stop;
+    }
+
+    [[nodiscard]] bool has_number() const { return ends_ != 0; }
+    // Where the number's text begins, at its sign or first digit.
+    [[nodiscard]] unsigned start() const { return static_cast<unsigned>(std::countr_zero(starts_)); }
+    [[nodiscard]] unsigned end() const { return static_cast<unsigned>(std::countr_zero(ends_)) + 1U; }
+    [[nodiscard]] const unsigned char* text() const { return bytes_ + start(); }
+    void next()
+    {
+        starts_ &= starts_ - 1U;
+        ends_ &= ends_ - 1U;
+    }
+
+private:
+    const unsigned char* bytes_;
+    std::uint64_t starts_;
+    std::uint64_t ends_;
+};
+
+// The text of the last number of a run passed over on both sides.
+struct last_equal_number {
+    const unsigned char* text = nullptr; // null when nothing was passed over
+    unsigned length = 0;
+};
+
+// Pairs the plain numbers of the two sides' next 64 bytes while their texts are the same:
+// each pair is a step in which both sides read the same number and all tests pass. Numbers
+// of equal value written differently ('+5' and '5') are left to the number reads. Moves both
+// sides past the last such pair and returns its text.
+template <number_text_bits (*Classify)(const unsigned char*)>
+inline last_equal_number pass_over_equal_numbers(input_stream& player, input_stream& answer)
+{
+    if (player.available() < plain_numbers::reach || answer.available() < plain_numbers::reach) {
+        return {};
+    }
+    plain_numbers player_numbers(player.begin(), Classify(player.begin()));
+    plain_numbers answer_numbers(answer.begin(), Classify(answer.begin()));
+    unsigned player_end = 0;
+    unsigned answer_end = 0;
+    unsigned length = 0;
+    for (; player_numbers.has_number() && answer_numbers.has_number(); player_numbers.next(), answer_numbers.next()) {
+        const unsigned player_length = player_numbers.end() - player_numbers.start();
+        const bool same = (player_length == answer_numbers.end() - answer_numbers.start()) &
+                          same_bytes(player_numbers.text(), answer_numbers.text(), player_length);
+        if (!same) {
+            break;
+        }
+        player_end = player_numbers.end();
+        answer_end = answer_numbers.end();
+        length = player_length;
+    }
+    player.consume(player_end);
+    answer.consume(answer_end);
+    return {.text = length == 0 ? nullptr : player.begin() - length, .length = length};
+}
+
+using pass_over_equal_numbers_function = last_equal_number (*)(input_stream&, input_stream&);
+
+last_equal_number pass_over_equal_numbers_sse2(input_stream& player, input_stream& answer)
+{
+    return pass_over_equal_numbers<classify_number_text>(player, answer);
+}
+
+#if defined(NUMBER_TEXT_HAS_AVX2)
+__attribute__((target("avx2,bmi,bmi2"), flatten)) last_equal_number pass_over_equal_numbers_avx2(input_stream& player, input_stream& answer)
+{
+    return pass_over_equal_numbers<classify_number_text_avx2>(player, answer);
+}
+#endif
+
+// The widest form this processor runs.
+pass_over_equal_numbers_function select_pass_over_equal_numbers()
+{
+#if defined(NUMBER_TEXT_HAS_AVX2)
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2")) {
+        return pass_over_equal_numbers_avx2;
+    }
+#endif
+    return pass_over_equal_numbers_sse2;
+}
+
 // Looking for identical bytes is cheap, but on sides that differ at every step it never pays;
 // after each miss in a row the next look waits about twice as many steps.
 class pass_over_schedule {
@@ -79,11 +177,22 @@ number_verdict compare_sequences(input_stream& player, input_stream& answer)
     number_value player_value = sentinel_value;
     number_value answer_value = sentinel_value;
     pass_over_schedule schedule;
+    const pass_over_equal_numbers_function pass_over_equal_numbers = select_pass_over_equal_numbers();
     for (;;) {
         if (schedule.due()) {
             const identical_steps steps = pass_over_identical_steps(player, answer);
             if (steps == identical_steps::stand_still) {
                 return number_verdict::right;
+            }
+            if (steps == identical_steps::none) {
+                if (const last_equal_number last = pass_over_equal_numbers(player, answer); last.text != nullptr) {
+                    if constexpr (Rule == sequence_rule::row) {
+                        player_value = short_number_value(last.text, last.length);
+                        answer_value = player_value;
+                    }
+                    schedule.record(identical_steps::passed_over);
+                    continue;
+                }
             }
             schedule.record(steps);
         }

@@ -52,36 +52,62 @@ uint128 hash_key()
 }
 
 // Collects the significant digits of one number, however many arrive in however many pieces.
-// They are grouped into words of 19 digits from the front; a number of up to 19 digits is its
-// one word, a longer one the polynomial hash of its words. Numbers with the same count of
-// digits have the same grouping, so equal hashes and counts stand for equal digits.
+// They are packed as bytes into blocks of 16 from the front. A number of up to 16 digits is
+// its one block; a longer one is the polynomial hash of its blocks, each block a number below
+// 2^126. Numbers with the same count of digits are cut into blocks alike, so equal counts and
+// hashes stand for equal digits.
 class digit_collector {
 public:
     // Takes the digits at [position, end) up to the first other byte and returns where it stopped.
     const unsigned char* take(const unsigned char* position, const unsigned char* end)
     {
+        using number_detail::load_word;
+        using number_detail::non_digit_bits;
         if (digit_count_ == 0) {
+            constexpr std::uint64_t eight_zeros = 0x3030303030303030U;
+            while (end - position >= 8 && load_word(position) == eight_zeros) {
+                position += 8;
+            }
             while (position != end && *position == '0') {
                 ++position;
             }
         }
-        for (; position != end && is_digit(*position); ++position) {
-            if (word_digits_ == digits_per_word) {
-                absorb_word();
+        for (;;) {
+            while (digit_count_ % block_digits == 0 && end - position >= 16) {
+                const std::uint64_t low = load_word(position);
+                const std::uint64_t high = load_word(position + 8);
+                if ((non_digit_bits(low) | non_digit_bits(high)) != 0) {
+                    break;
+                }
+                start_block();
+                block_ = uint128{high} << 64U | low;
+                digit_count_ += block_digits;
+                position += block_digits;
             }
-            word_ = word_ * 10U + (*position - '0');
-            ++word_digits_;
+            if (position == end || !is_digit(*position)) {
+                return position;
+            }
+            if (digit_count_ % block_digits == 0) {
+                start_block();
+            }
+            block_ |= uint128{*position} << (8U * (digit_count_ % block_digits));
             ++digit_count_;
+            ++position;
         }
-        return position;
     }
 
     [[nodiscard]] number_value value(bool negative)
     {
-        if (digit_count_ <= digits_per_word) {
-            return {.negative = negative && word_ != 0, .long_digit_count = 0, .low = word_, .high = 0};
+        if (digit_count_ == 0) {
+            return {.negative = false, .long_digit_count = 0, .low = number_detail::zero_digit, .high = 0};
         }
-        absorb_word();
+        if (digit_count_ <= block_digits) {
+            return {.negative = negative,
+                    .long_digit_count = 0,
+                    .low = static_cast<std::uint64_t>(block_),
+                    .high = static_cast<std::uint64_t>(block_ >> 64U)};
+        }
+        absorb_block();
         return {.negative = negative,
                 .long_digit_count = digit_count_,
                 .low = static_cast<std::uint64_t>(hash_),
@@ -89,18 +115,21 @@ public:
     }
 
 private:
-    static constexpr unsigned digits_per_word = 19;
+    static constexpr unsigned block_digits = 16;
 
-    void absorb_word()
+    // A new block begins: the finished one goes into the hash.
+    void start_block()
     {
-        hash_ = reduce(multiply(hash_, hash_key()) + word_);
-        word_ = 0;
-        word_digits_ = 0;
+        if (digit_count_ != 0) {
+            absorb_block();
+        }
+        block_ = 0;
     }
 
+    void absorb_block() { hash_ = reduce(multiply(hash_, hash_key()) + block_); }
+
     std::uint64_t digit_count_ = 0;
-    std::uint64_t word_ = 0;
-    unsigned word_digits_ = 0;
+    uint128 block_ = 0;
     uint128 hash_ = 0;
 };
 

@@ -6,21 +6,21 @@
 #include <cstdint>
 #include <cstring>
 
-// A whole number by its exact value, of any length, in fixed space. Up to 19 significant
-// digits the magnitude itself is kept; longer numbers are kept as their count of significant
-// digits and a 128-bit hash of those digits, keyed at random per process, so two different
-// long numbers are told apart except with a chance below 2^-90.
+// A whole number by its exact value, of any length, in fixed space. Up to 16 significant
+// digits the digits themselves are kept, as bytes; longer numbers are kept as their count of
+// significant digits and a 128-bit hash of those digits, keyed at random per process, so two
+// different long numbers are told apart except with a chance below 2^-90.
 struct number_value {
-    bool negative = false;            // never set for zero, so -0 equals 0
-    std::uint64_t long_digit_count = 0; // 0 for an exact magnitude, else the significant digits
-    std::uint64_t low = 0;            // the magnitude, or the low half of the hash
-    std::uint64_t high = 0;           // the high half of the hash
+    bool negative = false;              // never set for zero, so -0 equals 0
+    std::uint64_t long_digit_count = 0; // 0 when the digits are kept, else their count
+    std::uint64_t low = 0;              // digits 1-8, first digit in the lowest byte, or the hash's low half
+    std::uint64_t high = 0;             // digits 9-16, zero bytes after the last one, or the hash's high half
 
     friend bool operator==(const number_value&, const number_value&) = default;
 };
 
 // What a side holds before any number read has stored one: -1.
-inline constexpr number_value sentinel_value{.negative = true, .long_digit_count = 0, .low = 1, .high = 0};
+inline constexpr number_value sentinel_value{.negative = true, .long_digit_count = 0, .low = '1', .high = 0};
 
 // Outcome of one number read. `result` is the conversion result: 1 a number was stored,
 // 0 the text there is not a number (nothing stored), -1 the data ended first (nothing stored).
@@ -59,30 +59,47 @@ inline std::uint64_t load_word(const unsigned char* bytes)
     return word;
 }
 
-// How many of the eight bytes of `word` are decimal digits before the first byte that is not.
-inline unsigned leading_digit_count(std::uint64_t word)
+// The high bit of each of the eight bytes of `word` that is not a decimal digit.
+inline std::uint64_t non_digit_bits(std::uint64_t word)
 {
     constexpr std::uint64_t high_bits = 0x8080808080808080U;
     const std::uint64_t offsets = word ^ 0x3030303030303030U; // digit bytes become 0-9
-    const std::uint64_t not_digit = (((offsets & ~high_bits) + 0x7676767676767676U) | offsets) & high_bits;
-    return not_digit == 0 ? 8U : static_cast<unsigned>(std::countr_zero(not_digit)) / 8U;
+    return (((offsets & ~high_bits) + 0x7676767676767676U) | offsets) & high_bits;
 }
 
-// Value of the first `count` (1-8) digit bytes of `word`.
-inline std::uint64_t digits_value(std::uint64_t word, unsigned count)
+// The bytes of a word below the lowest byte marked in `stops` (which must not be 0).
+inline std::uint64_t bytes_before(std::uint64_t stops)
 {
-    word <<= 8U * (8U - count); // the digits go to the top, zero digits in front of them
-    word = (word & 0x0F0F0F0F0F0F0F0FU) * 2561U >> 8U;
-    word = (word & 0x00FF00FF00FF00FFU) * 6553601U >> 16U;
-    return (word & 0x0000FFFF0000FFFFU) * 42949672960001U >> 32U;
+    return ((stops & (0 - stops)) >> 7U) - 1U;
 }
 
-inline constexpr std::uint64_t powers_of_ten[] = {1U, 10U, 100U, 1000U, 10000U, 100000U, 1000000U, 10000000U, 100000000U};
+inline constexpr std::uint64_t zero_digit = '0';
 
-// Bytes the quick read may look at past the start of a number: a sign and three words.
-inline constexpr std::size_t quick_read_reach = 1 + 3 * 8;
+// Bytes the quick read may look at past the start of a number: a sign and two words.
+inline constexpr std::size_t quick_read_reach = 1 + 2 * 8;
 
 } // namespace number_detail
+
+// The value of the number written at [text, text + length): an optional sign and at most
+// 16 bytes in all. At least 16 bytes must be readable from `text`.
+inline number_value short_number_value(const unsigned char* text, unsigned length)
+{
+    using namespace number_detail;
+    const bool negative = *text == '-';
+    const unsigned sign = is_sign(*text) ? 1 : 0;
+    unsigned leading_zeros = 0;
+    while (sign + leading_zeros + 1 < length && text[sign + leading_zeros] == '0') {
+        ++leading_zeros;
+    }
+    const unsigned char* const digits = text + sign + leading_zeros;
+    const unsigned count = length - sign - leading_zeros;
+    const auto first_bytes = [](std::uint64_t word, unsigned bytes) {
+        return bytes >= 8 ? word : word & ((std::uint64_t{1} << (8 * bytes)) - 1U);
+    };
+    const std::uint64_t low = first_bytes(load_word(digits), count);
+    const std::uint64_t high = count > 8 ? first_bytes(load_word(digits + 8), count - 8) : 0;
+    return {.negative = negative && low != zero_digit, .long_digit_count = 0, .low = low, .high = high};
+}
 
 // The general number read, for numbers that cross the end of the buffered bytes or have
 // more than 19 digits.
@@ -114,33 +131,31 @@ inline number_read read_number(input_stream& side, number_value& value)
     position += has_sign ? 1 : 0;
 
     const std::uint64_t first = load_word(position);
-    const unsigned first_count = leading_digit_count(first);
-    if (first_count == 0) {
+    const std::uint64_t first_stops = non_digit_bits(first);
+    if ((first_stops & 0xFFU) != 0) {
         side.consume_to(position);
         return {.result = 0, .advanced = position != start};
     }
-    std::uint64_t magnitude = digits_value(first, first_count);
-    unsigned length = first_count;
-    if (first_count == 8) {
+    if ((first & 0xFFU) == zero_digit && (first_stops & 0xFF00U) == 0) {
+        return read_number_across_blocks(side, value); // leading zeros
+    }
+    std::uint64_t low = first;
+    std::uint64_t high = 0;
+    std::size_t length = 8;
+    if (first_stops != 0) {
+        low &= bytes_before(first_stops);
+        length = static_cast<std::size_t>(std::countr_zero(first_stops)) / 8U;
+    } else {
         const std::uint64_t second = load_word(position + 8);
-        const unsigned second_count = leading_digit_count(second);
-        if (second_count != 0) {
-            magnitude = magnitude * powers_of_ten[second_count] + digits_value(second, second_count);
+        const std::uint64_t second_stops = non_digit_bits(second);
+        if (second_stops == 0) {
+            return read_number_across_blocks(side, value); // 16 digits or more
         }
-        length += second_count;
-        if (second_count == 8) {
-            const std::uint64_t third = load_word(position + 16);
-            const unsigned third_count = leading_digit_count(third);
-            if (third_count > 3) {
-                return read_number_across_blocks(side, value);
-            }
-            if (third_count != 0) {
-                magnitude = magnitude * powers_of_ten[third_count] + digits_value(third, third_count);
-            }
-            length += third_count;
-        }
+        high = second & bytes_before(second_stops);
+        length += static_cast<std::size_t>(std::countr_zero(second_stops)) / 8U;
     }
     side.consume_to(position + length);
-    value = number_value{.negative = negative && magnitude != 0, .long_digit_count = 0, .low = magnitude, .high = 0};
+    const bool zero = low == zero_digit && high == 0;
+    value = number_value{.negative = negative && !zero, .long_digit_count = 0, .low = low, .high = high};
     return {.result = 1, .advanced = true};
 }

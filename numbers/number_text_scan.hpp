@@ -51,3 +51,100 @@ inline std::size_t find_number_text_stop(const unsigned char* player, const unsi
     }
     return index;
 }
+
+// Classes of 64 bytes, one bit a byte, the first byte in the lowest bit.
+struct number_text_bits {
+    std::uint64_t digit = 0;
+    std::uint64_t sign = 0;
+    std::uint64_t other = 0; // neither white space, a sign nor a digit
+};
+
+inline number_text_bits classify_number_text(const unsigned char* bytes)
+{
+    number_text_bits bits;
+#if defined(__SSE2__)
+    // A byte lies in [low, low + count) when, moved so that low becomes -128, it is below
+    // -128 + count as a signed byte.
+    const auto in_range = [](__m128i values, char low, char count) {
+        const __m128i moved = _mm_add_epi8(values, _mm_set1_epi8(static_cast<char>(-128 - low)));
+        return _mm_cmplt_epi8(moved, _mm_set1_epi8(static_cast<char>(-128 + count)));
+    };
+    const auto mask = [](__m128i lanes, unsigned part) {
+        return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(lanes))) << (16U * part);
+    };
+    std::uint64_t text = 0;
+    for (unsigned part = 0; part < 4; ++part) {
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * part));
+        const __m128i digit = in_range(b, '0', 10);
+        const __m128i sign = _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8('-')), _mm_cmpeq_epi8(b, _mm_set1_epi8('+')));
+        const __m128i space = _mm_or_si128(in_range(b, 0x09, 5), _mm_cmpeq_epi8(b, _mm_set1_epi8(' ')));
+        bits.digit |= mask(digit, part);
+        bits.sign |= mask(sign, part);
+        text |= mask(_mm_or_si128(_mm_or_si128(digit, sign), space), part);
+    }
+    bits.other = ~text;
+#else
+    using namespace number_detail;
+    for (unsigned index = 0; index < 64; ++index) {
+        const unsigned char byte = bytes[index];
+        const std::uint64_t bit = std::uint64_t{1} << index;
+        bits.digit |= is_digit(byte) ? bit : 0;
+        bits.sign |= is_sign(byte) ? bit : 0;
+        bits.other |= is_space(byte) || is_sign(byte) || is_digit(byte) ? 0 : bit;
+    }
+#endif
+    return bits;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define NUMBER_TEXT_HAS_AVX2 1
+
+namespace number_detail {
+
+__attribute__((target("avx2"))) inline __m256i in_byte_range(__m256i values, char low, char count)
+{
+    const __m256i moved = _mm256_add_epi8(values, _mm256_set1_epi8(static_cast<char>(-128 - low)));
+    return _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(-128 + count)), moved);
+}
+
+__attribute__((target("avx2"))) inline std::uint64_t byte_mask(__m256i lanes, unsigned part)
+{
+    return static_cast<std::uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(lanes))) << (32U * part);
+}
+
+} // namespace number_detail
+
+// The same classes, 32 bytes at a time, for processors with AVX2.
+__attribute__((target("avx2"))) inline number_text_bits classify_number_text_avx2(const unsigned char* bytes)
+{
+    using number_detail::byte_mask;
+    using number_detail::in_byte_range;
+    number_text_bits bits;
+    std::uint64_t text = 0;
+    for (unsigned part = 0; part < 2; ++part) {
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32 * part));
+        const __m256i digit = in_byte_range(b, '0', 10);
+        const __m256i sign = _mm256_or_si256(_mm256_cmpeq_epi8(b, _mm256_set1_epi8('-')), _mm256_cmpeq_epi8(b, _mm256_set1_epi8('+')));
+        const __m256i space = _mm256_or_si256(in_byte_range(b, 0x09, 5), _mm256_cmpeq_epi8(b, _mm256_set1_epi8(' ')));
+        bits.digit |= byte_mask(digit, part);
+        bits.sign |= byte_mask(sign, part);
+        text |= byte_mask(_mm256_or_si256(_mm256_or_si256(digit, sign), space), part);
+    }
+    bits.other = ~text;
+    return bits;
+}
+#endif
+
+// Whether the first `length` bytes at `left` and `right` are the same; never for more than 16.
+inline bool same_bytes(const unsigned char* left, const unsigned char* right, unsigned length)
+{
+#if defined(__SSE2__)
+    const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(left));
+    const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(right));
+    const std::uint64_t differing = ~static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(l, r))));
+    return (differing & ((std::uint64_t{1} << length) - 1U)) == 0;
+#else
+    return length <= 16 && std::memcmp(left, right, length) == 0;
+#endif
+}

@@ -23,7 +23,11 @@ std::string describe(const number_value& value)
         return "long";
     }
     std::string text = value.negative ? "-" : "";
-    text += std::to_string(value.low);
+    for (const std::uint64_t word : {value.low, value.high}) {
+        for (unsigned shift = 0; shift < 64 && (word >> shift & 0xFFU) != 0; shift += 8) {
+            text.push_back(static_cast<char>(word >> shift & 0xFFU));
+        }
+    }
     return text;
 }
 
@@ -84,16 +88,17 @@ TEST(NumberRead, FollowsTheConversionRulesWhereverTheBlocksEnd)
         {"\x1C" "5", "0!", "0x1C is not white space"},
         {"5\xA0", "1=5 0!", "a number ends at any other byte"},
         {"2147483648 -2147483648 4294967297", "1=2147483648 1=-2147483648 1=4294967297E", "beyond 32 bits, exactly"},
-        {"9999999999999999999 -1", "1=9999999999999999999 1=-1E", "19 digits are kept exactly"},
-        {"18446744073709551616", "1=longE", "20 digits are a long number"},
+        {"9999999999999999 -1", "1=9999999999999999 1=-1E", "16 digits are kept as they are"},
+        {"10000000000000000", "1=longE", "17 digits are a long number"},
         {"000000000000000000000000042", "1=42E", "leading zeros do not count as digits"},
         {"-00000000000000000000000000", "1=0E", "minus zero written long is zero"},
         {"0 7" + pad, "1=0 1=7 -1E", "a number with plenty of room behind it"},
         {"0" + pad + "-12345678x" + pad, "1=0 1=-12345678 0!", "one whole word of digits, then a stop"},
         {"0 1234567812345678 " + pad, "1=0 1=1234567812345678 -1E", "two whole words"},
-        {"0 12345678123456789 " + pad, "1=0 1=12345678123456789 -1E", "two words and one digit"},
-        {"0 +1234567812345678123 " + pad, "1=0 1=1234567812345678123 -1E", "19 digits with room behind"},
-        {"0 12345678123456781234 " + pad, "1=0 1=long -1E", "20 digits with room behind"},
+        {"0 123456781234567 " + pad, "1=0 1=123456781234567 -1E", "one word and seven digits"},
+        {"0 12345678123456789 " + pad, "1=0 1=long -1E", "two words and one digit"},
+        {"0 -12345678 -1234567 " + pad, "1=0 1=-12345678 1=-1234567 -1E", "a word and less"},
+        {"0 " + std::string(40, '7') + " " + pad, "1=0 1=long -1E", "many words with room behind"},
         {"0 -0000000000000000000005 " + pad, "1=0 1=-5 -1E", "22 digits of which one counts"},
         {"0" + pad + "+" + pad, "1=0 0 -1E", "a lone sign with room behind"},
         {"0" + pad + "-0 x" + pad, "1=0 1=0 0 0!", "minus zero and a stop with room behind"},
