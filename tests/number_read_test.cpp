@@ -232,4 +232,32 @@ TEST(NumberTextScan, StopsAtTheFirstDifferenceOrOtherByte)
     }
 }
 
+TEST(NumberTextScan, ClassifiesEveryByteAlikeAtEveryWidth)
+{
+    for (int first = 0; first < 256; first += 64) {
+        unsigned char bytes[64];
+        for (int index = 0; index < 64; ++index) {
+            bytes[index] = static_cast<unsigned char>(first + index);
+        }
+        const number_text_bits bits = classify_number_text(bytes);
+        for (int index = 0; index < 64; ++index) {
+            const int byte = first + index;
+            const bool digit = byte >= '0' && byte <= '9';
+            const bool sign = byte == '+' || byte == '-';
+            const bool space = byte == ' ' || (byte >= 0x09 && byte <= 0x0D);
+            EXPECT_EQ((bits.digit >> index & 1U) != 0, digit) << "byte " << byte;
+            EXPECT_EQ((bits.sign >> index & 1U) != 0, sign) << "byte " << byte;
+            EXPECT_EQ((bits.other >> index & 1U) != 0, !(digit || sign || space)) << "byte " << byte;
+        }
+#if defined(NUMBER_TEXT_HAS_AVX2)
+        if (__builtin_cpu_supports("avx2")) {
+            const number_text_bits wide = classify_number_text_avx2(bytes);
+            EXPECT_EQ(wide.digit, bits.digit);
+            EXPECT_EQ(wide.sign, bits.sign);
+            EXPECT_EQ(wide.other, bits.other);
+        }
+#endif
+    }
+}
+
 } // namespace

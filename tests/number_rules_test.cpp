@@ -12,7 +12,7 @@ namespace {
 constexpr number_verdict right = number_verdict::right;
 constexpr number_verdict differs = number_verdict::differs;
 
-const char* verdict_name(number_verdict verdict)
+std::string verdict_name(number_verdict verdict)
 {
     return verdict == right ? "right" : "differs";
 }
@@ -54,7 +54,7 @@ void expect_sequence_verdicts(const std::vector<sequence_case>& cases)
             {sequence_rule::grid, each.grid}, {sequence_rule::column, each.column}, {sequence_rule::row, each.row}};
         for (const auto& [rule, verdict] : expected) {
             for (const auto& layout : block_layouts()) {
-                for (const std::size_t capacity : {1U, 3U, 16U, 64U, 4096U}) {
+                for (const std::size_t capacity : {1U, 3U, 16U, 64U, 100U, 4096U}) {
                     EXPECT_EQ(verdict_name(judge(sequences(rule), each.player, each.answer, layout, capacity)),
                               verdict_name(verdict))
                         << (rule == sequence_rule::grid ? "grid" : rule == sequence_rule::column ? "column" : "row")
@@ -179,6 +179,82 @@ TEST(NumberSequenceRules, EqualStretchesDecideLikeSingleSteps)
     expect_sequence_verdicts(cases);
 }
 
+std::vector<std::string> sample_numbers(std::size_t count)
+{
+    std::vector<std::string> numbers;
+    std::mt19937_64 random(7);
+    for (std::size_t index = 0; index < count; ++index) {
+        const std::string digits = std::to_string(random() % 1000000000000000ULL >> (random() % 50));
+        numbers.push_back(index % 3 == 0 ? "-" + digits : digits);
+    }
+    numbers[count / 2] = "0";
+    numbers[count / 3] = "1234567890123456"; // 16 digits
+    numbers[count / 4] = "-123456789012345";  // sign and 15 digits
+    numbers[count / 5] = "12345678901234567890";
+    return numbers;
+}
+
+// Numbers one a line on one side, spaced and broken by CR LF on the other.
+std::string one_a_line(const std::vector<std::string>& numbers)
+{
+    std::string text;
+    for (const std::string& number : numbers) {
+        text += number + "\n";
+    }
+    return text;
+}
+
+std::string spaced(const std::vector<std::string>& numbers)
+{
+    std::string text;
+    for (std::size_t index = 0; index < numbers.size(); ++index) {
+        text += numbers[index] + (index % 10 == 9 ? "\r\n" : " ");
+    }
+    return text;
+}
+
+// The same numbers spaced differently, where runs of equal numbers are passed over a window
+// at a time, with the one number that decides at several places in the run.
+TEST(NumberSequenceRules, EqualNumbersSpacedDifferentlyDecideLikeSingleSteps)
+{
+    const std::vector<std::string> numbers = sample_numbers(300);
+    std::vector<sequence_case> cases{
+        {one_a_line(numbers), spaced(numbers), right, right, right},
+        {spaced(numbers), one_a_line(numbers), right, right, right},
+        {one_a_line(numbers) + "007", spaced(numbers) + "7 +7 0007\n", differs, differs, right},
+        {one_a_line(numbers) + "-0", spaced(numbers) + "0 +0 -0\n", differs, differs, right},
+        {one_a_line(numbers) + "-0", spaced(numbers) + "0 +0 -1\n", differs, differs, differs},
+        // The last of the passed-over numbers is the value a side keeps when it has no number.
+        {one_a_line(numbers) + "007 x" + std::string(100, ' '), spaced(numbers) + "007 7 x" + std::string(100, ' '),
+         differs, differs, right},
+        {one_a_line(numbers) + "-0 x" + std::string(100, ' '), spaced(numbers) + "-0 0 x" + std::string(100, ' '),
+         differs, differs, right},
+        {one_a_line(numbers) + "-0 x" + std::string(100, ' '), spaced(numbers) + "-0 -1 x" + std::string(100, ' '),
+         differs, right, differs},
+    };
+    for (const std::size_t at : {0U, 1U, 5U, 6U, 77U, 150U, 299U}) {
+        const std::pair<std::string, std::string> replacements[] = {
+            {"7", "+7"}, {"0", "-0"}, {"7", "007"}, {"-7", "-0007"}, {"12", "21"}, {"5", "55"}, {"-5", "5"}, {"5", "5 x"}};
+        for (const auto& [mine, theirs] : replacements) {
+            std::vector<std::string> player = numbers;
+            std::vector<std::string> answer = numbers;
+            player[at] = mine;
+            answer[at] = theirs;
+            const bool equal = mine == "7" || mine == "0" || mine == "-7";
+            const number_verdict verdict = equal ? right : differs;
+            cases.push_back({one_a_line(player), spaced(answer), verdict, verdict, verdict});
+            cases.push_back({spaced(answer), one_a_line(player), verdict, verdict, verdict});
+        }
+        std::vector<std::string> stopped = numbers;
+        stopped[at] += ".5";
+        cases.push_back({one_a_line(stopped), spaced(stopped), right, right, right});
+        std::vector<std::string> shorter = numbers;
+        shorter.erase(shorter.begin() + static_cast<std::ptrdiff_t>(at));
+        cases.push_back({one_a_line(shorter), spaced(numbers), differs, differs, differs});
+    }
+    expect_sequence_verdicts(cases);
+}
+
 // However the bytes arrive, the verdict is the same: random pairs judged through whole
 // buffers, where equal stretches are passed over in bulk, against single-byte blocks, where
 // every number is read piece by piece.
@@ -194,6 +270,26 @@ TEST(NumberSequenceRules, VerdictDoesNotDependOnTheBlocks)
         }
         return text;
     };
+    const std::string spaces[] = {" ", "\n", "\r\n", "\t", "  "};
+    for (int round = 0; round < 3000; ++round) {
+        // The same numbers with other white space, one of them changed now and then.
+        std::vector<std::string> numbers;
+        for (std::size_t index = random() % 60; index != 0; --index) {
+            numbers.push_back(pieces[3 + random() % 5]);
+        }
+        std::string player;
+        std::string answer;
+        const std::size_t changed = random() % 80;
+        for (std::size_t index = 0; index < numbers.size(); ++index) {
+            player += numbers[index] + spaces[random() % std::size(spaces)];
+            answer += (index == changed ? pieces[random() % std::size(pieces)] : numbers[index]) + spaces[random() % std::size(spaces)];
+        }
+        for (const sequence_rule rule : {sequence_rule::grid, sequence_rule::column, sequence_rule::row}) {
+            const number_verdict piecewise = judge(sequences(rule), player, answer, {1}, 1);
+            EXPECT_EQ(verdict_name(judge(sequences(rule), player, answer, {}, 4096)), verdict_name(piecewise))
+                << "'" << player << "' against '" << answer << "'";
+        }
+    }
     for (int round = 0; round < 3000; ++round) {
         const std::string common = random_text(random() % 40);
         const std::string player = common + random_text(random() % 4);
