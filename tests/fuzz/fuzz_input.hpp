@@ -3,6 +3,10 @@
 // How a fuzz input is cut into a check: a header that picks the rule, the reader's buffer size
 // and the sizes of the blocks in which each side's data arrives, then the player's output and
 // the standard answer. The seed writer builds inputs in the same layout.
+//
+// With the high bit of the first byte set, the second content is not the answer but a list of
+// edits that turn a copy of the player's output into it: pairs that agree nearly everywhere
+// reach the fast paths over identical and alike stretches far more often than random pairs.
 
 #include "frame/input_stream.hpp"
 #include "support/memory_source.hpp"
@@ -45,13 +49,43 @@ inline std::size_t block_size(std::uint8_t code, std::size_t buffer_size)
     return buffer_size > below_full ? buffer_size - below_full : 1;
 }
 
+// Applies edits of four bytes each (what, where low, where high, byte) to a copy of `text`.
+inline std::string edited(const std::string& text, const std::string& edits)
+{
+    std::string result = text;
+    for (std::size_t at = 0; at + 4 <= edits.size(); at += 4) {
+        const auto what = static_cast<unsigned char>(edits[at]);
+        const std::size_t where = (static_cast<unsigned char>(edits[at + 1]) |
+                                   static_cast<std::size_t>(static_cast<unsigned char>(edits[at + 2])) << 8U) %
+                                  (result.size() + 1);
+        const char byte = edits[at + 3];
+        switch (what % 4) {
+        case 0:
+            if (where < result.size()) {
+                result[where] = byte;
+            }
+            break;
+        case 1:
+            result.insert(where, 1, byte);
+            break;
+        case 2:
+            result.erase(where, 1);
+            break;
+        default:
+            result.insert(where, static_cast<std::size_t>(what / 4 % 32), byte);
+            break;
+        }
+    }
+    return result;
+}
+
 // Returns false when the input is too short to hold a header.
 inline bool parse(const std::uint8_t* data, std::size_t size, std::size_t rule_count, check& parsed)
 {
     if (size < header_size) {
         return false;
     }
-    parsed.rule = data[0] % rule_count;
+    parsed.rule = (data[0] & 0x7FU) % rule_count;
     parsed.buffer_size = buffer_sizes[data[1] % buffer_sizes.size()];
     for (std::size_t i = 0; i < blocks_per_side; ++i) {
         parsed.player_blocks.push_back(block_size(data[2 + i], parsed.buffer_size));
@@ -64,6 +98,9 @@ inline bool parse(const std::uint8_t* data, std::size_t size, std::size_t rule_c
     const auto* const text = reinterpret_cast<const char*>(data + header_size);
     parsed.player.assign(text, player_length);
     parsed.answer.assign(text + player_length, contents - player_length);
+    if ((data[0] & 0x80U) != 0) {
+        parsed.answer = edited(parsed.player, parsed.answer);
+    }
     return true;
 }
 

@@ -57,6 +57,9 @@ int main(int argc, char** argv)
                 const std::string name = table.checker + "-" + std::to_string(case_number++);
                 write_seed(folder, name, fuzz_input::encode(rule, layout[0], layout[1], each.player, each.answer));
             }
+            // The player's output against an unedited copy of itself.
+            const std::string name = table.checker + "-" + std::to_string(case_number++);
+            write_seed(folder, name, fuzz_input::encode(rule | 0x80U, 8, 0, each.player, ""));
         }
     }
     return 0;
