@@ -19,14 +19,15 @@ enum class identical_steps { none, passed_over, stand_still };
 // ends and sets both values. When the
 // stretch reaches a byte that is not number text, both sides will stand still at that same
 // byte, and nothing after it is ever read.
-identical_steps pass_over_identical_steps(input_stream& player, input_stream& answer)
+template <std::size_t (*FindStop)(const unsigned char*, const unsigned char*, std::size_t)>
+inline identical_steps pass_over_identical_steps(input_stream& player, input_stream& answer)
 {
     const std::size_t length = std::min(player.available(), answer.available());
     const unsigned char* const bytes = player.begin();
     if (length == 0 || *bytes != *answer.begin()) {
         return identical_steps::none;
     }
-    const std::size_t stop = find_number_text_stop(bytes, answer.begin(), length);
+    const std::size_t stop = FindStop(bytes, answer.begin(), length);
     if (stop != length && bytes[stop] == answer.begin()[stop]) {
         return identical_steps::stand_still;
     }
@@ -121,7 +122,16 @@ inline last_equal_number pass_over_equal_numbers(input_stream& player, input_str
     return {.text = length == 0 ? nullptr : player.begin() - length, .length = length};
 }
 
-using pass_over_equal_numbers_function = last_equal_number (*)(input_stream&, input_stream&);
+// The two ways of passing over steps in bulk, in the widest form this processor runs.
+struct bulk_steps {
+    identical_steps (*pass_over_identical_steps)(input_stream&, input_stream&);
+    last_equal_number (*pass_over_equal_numbers)(input_stream&, input_stream&);
+};
+
+identical_steps pass_over_identical_steps_sse2(input_stream& player, input_stream& answer)
+{
+    return pass_over_identical_steps<find_number_text_stop>(player, answer);
+}
 
 last_equal_number pass_over_equal_numbers_sse2(input_stream& player, input_stream& answer)
 {
@@ -129,21 +139,27 @@ last_equal_number pass_over_equal_numbers_sse2(input_stream& player, input_strea
 }
 
 #if defined(NUMBER_TEXT_HAS_AVX2)
-__attribute__((target("avx2,bmi,bmi2"), flatten)) last_equal_number pass_over_equal_numbers_avx2(input_stream& player, input_stream& answer)
+__attribute__((target("avx2,bmi,bmi2"), flatten)) identical_steps pass_over_identical_steps_avx2(input_stream& player,
+                                                                                                 input_stream& answer)
+{
+    return pass_over_identical_steps<find_number_text_stop_avx2>(player, answer);
+}
+
+__attribute__((target("avx2,bmi,bmi2"), flatten)) last_equal_number pass_over_equal_numbers_avx2(input_stream& player,
+                                                                                                 input_stream& answer)
 {
     return pass_over_equal_numbers<classify_number_text_avx2>(player, answer);
 }
 #endif
 
-// The widest form this processor runs.
-pass_over_equal_numbers_function select_pass_over_equal_numbers()
+bulk_steps select_bulk_steps()
 {
 #if defined(NUMBER_TEXT_HAS_AVX2)
     if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2")) {
-        return pass_over_equal_numbers_avx2;
+        return {pass_over_identical_steps_avx2, pass_over_equal_numbers_avx2};
     }
 #endif
-    return pass_over_equal_numbers_sse2;
+    return {pass_over_identical_steps_sse2, pass_over_equal_numbers_sse2};
 }
 
 // Looking for identical bytes is cheap, but on sides that differ at every step it never pays;
@@ -177,15 +193,15 @@ number_verdict compare_sequences(input_stream& player, input_stream& answer)
     number_value player_value = sentinel_value;
     number_value answer_value = sentinel_value;
     pass_over_schedule schedule;
-    const pass_over_equal_numbers_function pass_over_equal_numbers = select_pass_over_equal_numbers();
+    const bulk_steps bulk = select_bulk_steps();
     for (;;) {
         if (schedule.due()) {
-            const identical_steps steps = pass_over_identical_steps(player, answer);
+            const identical_steps steps = bulk.pass_over_identical_steps(player, answer);
             if (steps == identical_steps::stand_still) {
                 return number_verdict::right;
             }
             if (steps == identical_steps::none) {
-                if (const last_equal_number last = pass_over_equal_numbers(player, answer); last.text != nullptr) {
+                if (const last_equal_number last = bulk.pass_over_equal_numbers(player, answer); last.text != nullptr) {
                     if constexpr (Rule == sequence_rule::row) {
                         player_value = short_number_value(last.text, last.length);
                         answer_value = player_value;

@@ -136,6 +136,34 @@ __attribute__((target("avx2"))) inline number_text_bits classify_number_text_avx
 }
 #endif
 
+#if defined(NUMBER_TEXT_HAS_AVX2)
+// The same search, 64 bytes at a time, for processors with AVX2.
+__attribute__((target("avx2"))) inline std::size_t find_number_text_stop_avx2(const unsigned char* player,
+                                                                              const unsigned char* answer,
+                                                                              std::size_t length)
+{
+    using number_detail::in_byte_range;
+    constexpr std::size_t vector_size = 32;
+    const auto go_on = [](const unsigned char* p_bytes, const unsigned char* a_bytes) __attribute__((target("avx2"))) {
+        const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p_bytes));
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a_bytes));
+        const __m256i sign = _mm256_or_si256(_mm256_cmpeq_epi8(p, _mm256_set1_epi8('-')), _mm256_cmpeq_epi8(p, _mm256_set1_epi8('+')));
+        const __m256i space = _mm256_or_si256(in_byte_range(p, 0x09, 5), _mm256_cmpeq_epi8(p, _mm256_set1_epi8(' ')));
+        const __m256i text = _mm256_or_si256(_mm256_or_si256(in_byte_range(p, '0', 10), sign), space);
+        return static_cast<unsigned>(_mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(p, a), text)));
+    };
+    std::size_t index = 0;
+    for (; index + 2 * vector_size <= length; index += 2 * vector_size) {
+        const std::uint64_t stops = ~(std::uint64_t{go_on(player + index, answer + index)} |
+                                      std::uint64_t{go_on(player + index + vector_size, answer + index + vector_size)} << 32U);
+        if (stops != 0) {
+            return index + static_cast<std::size_t>(std::countr_zero(stops));
+        }
+    }
+    return index + find_number_text_stop(player + index, answer + index, length - index);
+}
+#endif
+
 // Whether the first `length` bytes at `left` and `right` are the same; never for more than 16.
 inline bool same_bytes(const unsigned char* left, const unsigned char* right, unsigned length)
 {

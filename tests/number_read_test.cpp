@@ -208,26 +208,43 @@ TEST(NumberRead, DifferentValuesStayApartAtAnyLength)
     EXPECT_NE(value_of(std::string(25, '1')), sentinel_value);
 }
 
+using find_stop_function = std::size_t (*)(const unsigned char*, const unsigned char*, std::size_t);
+
+// The scan in every vector width this processor runs.
+std::vector<find_stop_function> stop_finders()
+{
+    std::vector<find_stop_function> finders{find_number_text_stop};
+#if defined(NUMBER_TEXT_HAS_AVX2)
+    if (__builtin_cpu_supports("avx2")) {
+        finders.push_back(find_number_text_stop_avx2);
+    }
+#endif
+    return finders;
+}
+
 TEST(NumberTextScan, StopsAtTheFirstDifferenceOrOtherByte)
 {
-    const std::string text = "12 -7\t+0\r\n99 \v\f 31415926535 -2 +8\n4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21";
+    const std::string text = "12 -7\t+0\r\n99 \v\f 31415926535 -2 +8\n4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 "
+                             "22 23 24 25 26 27 28 29 30";
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    EXPECT_EQ(find_number_text_stop(bytes, bytes, text.size()), text.size());
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        std::string changed = text;
-        changed[at] = changed[at] == '1' ? '2' : '1';
-        EXPECT_EQ(find_number_text_stop(bytes, reinterpret_cast<const unsigned char*>(changed.data()), text.size()), at)
-            << "difference at " << at;
-    }
-    for (int byte = 0; byte < 256; ++byte) {
-        const bool number_text = byte == ' ' || (byte >= 0x09 && byte <= 0x0D) || byte == '+' || byte == '-' ||
-                                 (byte >= '0' && byte <= '9');
-        for (const std::size_t at : {0U, 15U, 16U, 40U, 63U}) {
-            std::string changed(64, '5');
-            changed[at] = static_cast<char>(byte);
-            const auto* changed_bytes = reinterpret_cast<const unsigned char*>(changed.data());
-            EXPECT_EQ(find_number_text_stop(changed_bytes, changed_bytes, changed.size()), number_text ? 64 : at)
-                << "byte " << byte << " at " << at;
+    for (const find_stop_function find_stop : stop_finders()) {
+        EXPECT_EQ(find_stop(bytes, bytes, text.size()), text.size());
+        for (std::size_t at = 0; at < text.size(); ++at) {
+            std::string changed = text;
+            changed[at] = changed[at] == '1' ? '2' : '1';
+            EXPECT_EQ(find_stop(bytes, reinterpret_cast<const unsigned char*>(changed.data()), text.size()), at)
+                << "difference at " << at;
+        }
+        for (int byte = 0; byte < 256; ++byte) {
+            const bool number_text = byte == ' ' || (byte >= 0x09 && byte <= 0x0D) || byte == '+' || byte == '-' ||
+                                     (byte >= '0' && byte <= '9');
+            for (const std::size_t at : {0U, 15U, 16U, 40U, 63U, 64U, 99U}) {
+                std::string changed(100, '5');
+                changed[at] = static_cast<char>(byte);
+                const auto* changed_bytes = reinterpret_cast<const unsigned char*>(changed.data());
+                EXPECT_EQ(find_stop(changed_bytes, changed_bytes, changed.size()), number_text ? 100 : at)
+                    << "byte " << byte << " at " << at;
+            }
         }
     }
 }
