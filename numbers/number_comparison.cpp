@@ -194,6 +194,7 @@ number_verdict compare_sequences(input_stream& player, input_stream& answer)
     number_value answer_value = sentinel_value;
     pass_over_schedule schedule;
     const bulk_steps bulk = select_bulk_steps();
+    last_equal_number last_passed_over;
     for (;;) {
         if (schedule.due()) {
             const identical_steps steps = bulk.pass_over_identical_steps(player, answer);
@@ -202,17 +203,22 @@ number_verdict compare_sequences(input_stream& player, input_stream& answer)
             }
             if (steps == identical_steps::none) {
                 if (const last_equal_number last = bulk.pass_over_equal_numbers(player, answer); last.text != nullptr) {
-                    if constexpr (Rule == sequence_rule::row) {
-                        player_value = short_number_value(last.text, last.length);
-                        answer_value = player_value;
-                    }
+                    last_passed_over = last;
                     schedule.record(identical_steps::passed_over);
                     continue;
                 }
             }
             schedule.record(steps);
         }
-        if constexpr (Rule != sequence_rule::row) {
+        if constexpr (Rule == sequence_rule::row) {
+            // Both sides now hold the last number passed over. Its text stays in the buffer
+            // until the next read, so its value is worked out only when a read follows.
+            if (last_passed_over.text != nullptr) {
+                player_value = short_number_value(last_passed_over.text, last_passed_over.length);
+                answer_value = player_value;
+                last_passed_over = {};
+            }
+        } else {
             player_value = sentinel_value;
             answer_value = sentinel_value;
         }
