@@ -87,6 +87,23 @@ TEST(Adversarial, NewlinesOnlyFor64MiB)
     expect_every_program(sandbox, newlines, text, differs, "64 MiB of newlines against text");
 }
 
+// The same numbers spaced differently: one line of 64 MiB against many short lines.
+TEST(Adversarial, SameNumbersSpacedDifferentlyFor64MiB)
+{
+    checker_sandbox sandbox;
+    const std::string spaced = "12 -34 ";
+    const std::string lined = "12\t -34\r\n";
+    const std::size_t count = 64 * mebibyte / spaced.size();
+    const fs::path one_line = write_large(sandbox, "one-line", spaced, spaced.size() * count, "5\n");
+    const fs::path many_lines = write_large(sandbox, "many-lines", lined, lined.size() * count, "5\n");
+    const auto expected = [](const std::string& program) {
+        const bool right = is_number_checker(program) || program == "chk_page_visible";
+        return right ? checker_model::verdict::right : checker_model::verdict::differs;
+    };
+    expect_every_program(sandbox, one_line, many_lines, expected, "one line of numbers against many");
+    expect_every_program(sandbox, many_lines, one_line, expected, "many lines of numbers against one");
+}
+
 // Bytes that the visible rules pass over and the number rules cannot read, then one visible byte.
 TEST(Adversarial, PassedOverBytesFor64MiB)
 {
