@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -206,7 +205,8 @@ private:
     static constexpr byte_roles roles = roles_of<Rule>();
 
     // Packs from the buffered bytes until they are used up, `limit` characters are staged or
-    // a line end is. Whole blocks go at once; the block that decides goes byte by byte.
+    // a line end is. Whole blocks go at once; a block with a line end, or with more compared
+    // bytes than there is room for, goes byte by byte.
     template <class AppendBlock>
     [[gnu::always_inline]] void pack_with(input_stream& side, std::size_t limit, AppendBlock append_block)
     {
@@ -215,6 +215,7 @@ private:
         std::size_t count = count_;
         const unsigned char* position = side.begin();
         const unsigned char* const end = side.end();
+        bool stopped = false;
         // Two blocks a round while there is room for both, then single blocks.
         while (static_cast<std::size_t>(end - position) >= 2 * block_size && limit - count >= 2 * block_size) {
             const block_roles first = classify_block<ranges>(position);
@@ -226,26 +227,40 @@ private:
             count += append_block(characters_ + count, position + block_size, second.compared);
             position += 2 * block_size;
         }
-        while (static_cast<std::size_t>(end - position) >= block_size) {
+        while (!stopped && static_cast<std::size_t>(end - position) >= block_size) {
             const block_roles block = classify_block<ranges>(position);
-            if (block.line_end != 0 || (block.compared != 0 && limit - count < block_size)) {
-                break;
+            if (block.line_end == 0 && (block.compared == 0 || limit - count >= block_size)) {
+                count += append_block(characters_ + count, position, block.compared);
+                position += block_size;
+            } else {
+                stopped = pack_bytes(position, position + block_size, count, limit);
             }
-            count += append_block(characters_ + count, position, block.compared);
-            position += block_size;
         }
-        for (; position != end && count != limit; ++position) {
+        if (!stopped) {
+            pack_bytes(position, end, count, limit);
+        }
+        count_ = count;
+        side.consume_to(position);
+    }
+
+    // Packs the bytes from `position` to `end` one at a time; returns true, with `position`
+    // just after the last byte taken, once `limit` characters or a line end are staged.
+    bool pack_bytes(const unsigned char*& position, const unsigned char* end, std::size_t& count, std::size_t limit)
+    {
+        for (; position != end; ++position) {
+            if (count == limit) {
+                return true;
+            }
             const byte_role role = roles[*position];
             if (role == byte_role::compared) {
                 characters_[count++] = *position;
             } else if (role == byte_role::line_end) {
                 characters_[count++] = staged_line_end;
                 ++position;
-                break;
+                return true;
             }
         }
-        count_ = count;
-        side.consume_to(position);
+        return count == limit;
     }
 
     void pack(input_stream& side, std::size_t limit)
