@@ -69,10 +69,10 @@ public:
     }
 
     [[nodiscard]] bool has_number() const { return ends_ != 0; }
-    // Where the number's text begins, at its sign or first digit.
+    // Where the next number's text begins, at its sign or first digit, and where it ends.
     [[nodiscard]] unsigned start() const { return static_cast<unsigned>(std::countr_zero(starts_)); }
     [[nodiscard]] unsigned end() const { return static_cast<unsigned>(std::countr_zero(ends_)) + 1U; }
-    [[nodiscard]] const unsigned char* text() const { return bytes_ + start(); }
+    [[nodiscard]] const unsigned char* bytes() const { return bytes_; }
     void next()
     {
         starts_ &= starts_ - 1U;
@@ -107,59 +107,23 @@ inline last_equal_number pass_over_equal_numbers(input_stream& player, input_str
     unsigned answer_end = 0;
     unsigned length = 0;
     for (; player_numbers.has_number() && answer_numbers.has_number(); player_numbers.next(), answer_numbers.next()) {
-        const unsigned player_length = player_numbers.end() - player_numbers.start();
-        const bool same = (player_length == answer_numbers.end() - answer_numbers.start()) &
-                          same_bytes(player_numbers.text(), answer_numbers.text(), player_length);
+        const unsigned player_start = player_numbers.start();
+        const unsigned answer_start = answer_numbers.start();
+        const unsigned next_player_end = player_numbers.end();
+        const unsigned next_answer_end = answer_numbers.end();
+        const unsigned next_length = next_player_end - player_start;
+        const bool same = (next_length == next_answer_end - answer_start) &
+                          same_bytes(player_numbers.bytes() + player_start, answer_numbers.bytes() + answer_start, next_length);
         if (!same) {
             break;
         }
-        player_end = player_numbers.end();
-        answer_end = answer_numbers.end();
-        length = player_length;
+        player_end = next_player_end;
+        answer_end = next_answer_end;
+        length = next_length;
     }
     player.consume(player_end);
     answer.consume(answer_end);
     return {.text = length == 0 ? nullptr : player.begin() - length, .length = length};
-}
-
-// The two ways of passing over steps in bulk, in the widest form this processor runs.
-struct bulk_steps {
-    identical_steps (*pass_over_identical_steps)(input_stream&, input_stream&);
-    last_equal_number (*pass_over_equal_numbers)(input_stream&, input_stream&);
-};
-
-identical_steps pass_over_identical_steps_sse2(input_stream& player, input_stream& answer)
-{
-    return pass_over_identical_steps<find_number_text_stop>(player, answer);
-}
-
-last_equal_number pass_over_equal_numbers_sse2(input_stream& player, input_stream& answer)
-{
-    return pass_over_equal_numbers<classify_number_text>(player, answer);
-}
-
-#if defined(NUMBER_TEXT_HAS_AVX2)
-__attribute__((target("avx2,bmi,bmi2"), flatten)) identical_steps pass_over_identical_steps_avx2(input_stream& player,
-                                                                                                 input_stream& answer)
-{
-    return pass_over_identical_steps<find_number_text_stop_avx2>(player, answer);
-}
-
-__attribute__((target("avx2,bmi,bmi2"), flatten)) last_equal_number pass_over_equal_numbers_avx2(input_stream& player,
-                                                                                                 input_stream& answer)
-{
-    return pass_over_equal_numbers<classify_number_text_avx2>(player, answer);
-}
-#endif
-
-bulk_steps select_bulk_steps()
-{
-#if defined(NUMBER_TEXT_HAS_AVX2)
-    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2")) {
-        return {pass_over_identical_steps_avx2, pass_over_equal_numbers_avx2};
-    }
-#endif
-    return {pass_over_identical_steps_sse2, pass_over_equal_numbers_sse2};
 }
 
 // Looking for identical bytes is cheap, but on sides that differ at every step it never pays;
@@ -187,22 +151,44 @@ private:
     unsigned wait_ = 0;
 };
 
-template <sequence_rule Rule>
-number_verdict compare_sequences(input_stream& player, input_stream& answer)
+// The byte searches of the two bulk steps, in one vector width.
+struct sse2_searches {
+    static std::size_t find_stop(const unsigned char* player, const unsigned char* answer, std::size_t length)
+    {
+        return find_number_text_stop(player, answer, length);
+    }
+    static number_text_bits classify(const unsigned char* bytes) { return classify_number_text(bytes); }
+};
+
+#if defined(NUMBER_TEXT_HAS_AVX2)
+struct avx2_searches {
+    __attribute__((target("avx2"))) static std::size_t find_stop(const unsigned char* player, const unsigned char* answer,
+                                                                 std::size_t length)
+    {
+        return find_number_text_stop_avx2(player, answer, length);
+    }
+    __attribute__((target("avx2"))) static number_text_bits classify(const unsigned char* bytes)
+    {
+        return classify_number_text_avx2(bytes);
+    }
+};
+#endif
+
+template <sequence_rule Rule, class Searches>
+inline number_verdict compare_sequences(input_stream& player, input_stream& answer)
 {
     number_value player_value = sentinel_value;
     number_value answer_value = sentinel_value;
     pass_over_schedule schedule;
-    const bulk_steps bulk = select_bulk_steps();
     last_equal_number last_passed_over;
     for (;;) {
         if (schedule.due()) {
-            const identical_steps steps = bulk.pass_over_identical_steps(player, answer);
+            const identical_steps steps = pass_over_identical_steps<Searches::find_stop>(player, answer);
             if (steps == identical_steps::stand_still) {
                 return number_verdict::right;
             }
             if (steps == identical_steps::none) {
-                if (const last_equal_number last = bulk.pass_over_equal_numbers(player, answer); last.text != nullptr) {
+                if (const last_equal_number last = pass_over_equal_numbers<Searches::classify>(player, answer); last.text != nullptr) {
                     last_passed_over = last;
                     schedule.record(identical_steps::passed_over);
                     continue;
@@ -243,19 +229,45 @@ number_verdict compare_sequences(input_stream& player, input_stream& answer)
     }
 }
 
+template <class Searches>
+inline number_verdict compare_sequences_by_rule(sequence_rule rule, input_stream& player, input_stream& answer)
+{
+    switch (rule) {
+    case sequence_rule::grid:
+        return compare_sequences<sequence_rule::grid, Searches>(player, answer);
+    case sequence_rule::column:
+        return compare_sequences<sequence_rule::column, Searches>(player, answer);
+    case sequence_rule::row:
+        return compare_sequences<sequence_rule::row, Searches>(player, answer);
+    }
+    return number_verdict::differs;
+}
+
+number_verdict compare_sequences_sse2(sequence_rule rule, input_stream& player, input_stream& answer)
+{
+    return compare_sequences_by_rule<sse2_searches>(rule, player, answer);
+}
+
+#if defined(NUMBER_TEXT_HAS_AVX2)
+// The whole loop is compiled for AVX2, so that the searches inline into it.
+__attribute__((target("avx2,bmi,bmi2"), flatten)) number_verdict compare_sequences_avx2(sequence_rule rule,
+                                                                                        input_stream& player,
+                                                                                        input_stream& answer)
+{
+    return compare_sequences_by_rule<avx2_searches>(rule, player, answer);
+}
+#endif
+
 } // namespace
 
 number_verdict compare_number_sequences(sequence_rule rule, input_stream& player, input_stream& answer)
 {
-    switch (rule) {
-    case sequence_rule::grid:
-        return compare_sequences<sequence_rule::grid>(player, answer);
-    case sequence_rule::column:
-        return compare_sequences<sequence_rule::column>(player, answer);
-    case sequence_rule::row:
-        return compare_sequences<sequence_rule::row>(player, answer);
+#if defined(NUMBER_TEXT_HAS_AVX2)
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2")) {
+        return compare_sequences_avx2(rule, player, answer);
     }
-    return number_verdict::differs;
+#endif
+    return compare_sequences_sse2(rule, player, answer);
 }
 
 number_verdict compare_single_number(input_stream& player, input_stream& answer)

@@ -9,7 +9,7 @@
 // A whole number by its exact value, of any length, in fixed space. Up to 16 significant
 // digits the digits themselves are kept, as bytes; longer numbers are kept as their count of
 // significant digits and a 128-bit hash of those digits, keyed at random per process, so two
-// different long numbers are told apart except with a chance below 2^-90.
+// different numbers of up to 10^12 digits are told apart except with a chance below 2^-90.
 struct number_value {
     bool negative = false;              // never set for zero, so -0 equals 0
     std::uint64_t long_digit_count = 0; // 0 when the digits are kept, else their count
