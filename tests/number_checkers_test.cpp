@@ -1,0 +1,128 @@
+#include "frame/input_stream.hpp"
+#include "support/checker_run.hpp"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string right_record = "Right output!!!\n10\n";
+const std::string differs_record = "Player's number differs with the answer!\n0\n";
+
+struct program_case {
+    const char* program;
+    std::string player;
+    std::string answer;
+    bool right;
+};
+
+void expect_records(const std::vector<program_case>& cases)
+{
+    for (const program_case& each : cases) {
+        checker_sandbox sandbox;
+        const checker_result result = sandbox.judge(each.program, each.player, each.answer);
+        EXPECT_EQ(result.record, each.right ? right_record : differs_record)
+            << each.program << " on '" << each.player.substr(0, 40) << "' against '" << each.answer.substr(0, 40) << "'";
+        EXPECT_EQ(result.exit_status, each.right ? 1 : 0) << each.program;
+        EXPECT_EQ(result.standard_error, "") << each.program;
+    }
+}
+
+TEST(NumberCheckers, WriteTheVerdictAndExitStatusOfTheirRule)
+{
+    expect_records({
+        {"chk_grid_numbers", "1\n2\n3\n", "1 2 3", true},
+        {"chk_grid_numbers", "1 2", "1 2 -1", true},
+        {"chk_grid_numbers", "1 2 -1", "1 2", false},
+        {"chk_column_numbers", "1 2 -1", "1 2", true},
+        {"chk_column_numbers", "1 2", "1 2 2", false},
+        {"chk_row_numbers", "1 2", "1 2 2 2", true},
+        {"chk_row_numbers", "1 2", "1 2 -1", false},
+        {"chk_single_number", "+5 x", "005 y", true},
+        {"chk_single_number", "5", "5 6", false},
+        {"chk_grid_numbers", "4294967297", "1", false},
+        {"chk_row_numbers", "1.5", "1.5", true},
+        {"chk_column_numbers", "1 2 3 x", "1 2 3", false},
+    });
+}
+
+TEST(NumberCheckers, DirectoryIsJudgedAsAnEmptyFile)
+{
+    struct directory_case {
+        const char* program;
+        bool directory_is_player;
+        std::string other;
+        bool right;
+    };
+    for (const directory_case& each : std::vector<directory_case>{
+             {"chk_grid_numbers", true, "", true},
+             {"chk_grid_numbers", true, "-1 -1\n", true},
+             {"chk_grid_numbers", true, "5\n", false},
+             {"chk_grid_numbers", false, "-1\n", false},
+             {"chk_column_numbers", false, "-1 -1\n", true},
+             {"chk_row_numbers", true, "x", false},
+             {"chk_single_number", true, "-1", true},
+             {"chk_single_number", false, "0", false},
+         }) {
+        checker_sandbox sandbox;
+        const std::string directory = sandbox.files().string();
+        const std::string other = sandbox.write_file("other", each.other).string();
+        const checker_result result =
+            each.directory_is_player ? sandbox.run(each.program, {"in", directory, other}) : sandbox.run(each.program, {"in", other, directory});
+        EXPECT_EQ(result.record, each.right ? right_record : differs_record)
+            << each.program << (each.directory_is_player ? ": directory against '" : ": '") << each.other
+            << (each.directory_is_player ? "'" : "' against a directory");
+    }
+}
+
+// Numbers whose digits, sign or white space lie on both sides of a boundary of the programs'
+// read buffer, against the same numbers written one a line.
+TEST(NumberCheckers, NumbersAcrossTheReadBufferBoundary)
+{
+    const std::size_t boundary = input_stream::default_capacity;
+    const std::vector<std::string> tails = {"-123456789 5", "+42 -7", "1234567890123456789012345 3", "  \r\n 8 9", "- 4"};
+    for (const std::size_t before : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{5}, std::size_t{9}}) {
+        for (const std::string& tail : tails) {
+            // The tail starts `before` bytes ahead of the boundary.
+            std::string player(boundary - before, ' ');
+            player += tail;
+            std::string answer = "\n" + tail + "\n";
+            std::string changed = answer;
+            changed[changed.size() - 2] = '0';
+            expect_records({
+                {"chk_grid_numbers", player, answer, true},
+                {"chk_column_numbers", player, answer, true},
+                {"chk_row_numbers", player, answer, true},
+                {"chk_row_numbers", player, changed, false},
+                {"chk_single_number", player, answer, true},
+            });
+        }
+    }
+}
+
+TEST(NumberCheckers, LongNumbersAreComparedByTheirWholeValue)
+{
+    std::string digits;
+    for (std::size_t index = 0; digits.size() < 3 * input_stream::default_capacity; ++index) {
+        digits.push_back(static_cast<char>('1' + index * 7 % 9));
+    }
+    std::string first_changed = digits;
+    first_changed[0] = '9';
+    std::string last_changed = digits;
+    last_changed.back() = last_changed.back() == '9' ? '8' : '9';
+    for (const char* program : {"chk_grid_numbers", "chk_column_numbers", "chk_row_numbers", "chk_single_number"}) {
+        expect_records({
+            {program, digits + "\n", "+000" + digits, true},
+            {program, digits, last_changed, false},
+            {program, first_changed, digits, false},
+            {program, "-" + digits, digits, false},
+        });
+    }
+    expect_records({
+        {"chk_row_numbers", digits, digits + " " + digits + " " + digits, true},
+        {"chk_row_numbers", digits, digits + " " + last_changed, false},
+    });
+}
+
+} // namespace
