@@ -74,7 +74,7 @@ inline number_text_bits classify_number_text(const unsigned char* bytes)
     };
     std::uint64_t text = 0;
     for (unsigned part = 0; part < 4; ++part) {
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * part));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + std::size_t{16} * part));
         const __m128i digit = in_range(b, '0', 10);
         const __m128i sign = _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8('-')), _mm_cmpeq_epi8(b, _mm_set1_epi8('+')));
         const __m128i space = _mm_or_si128(in_range(b, 0x09, 5), _mm_cmpeq_epi8(b, _mm_set1_epi8(' ')));
@@ -123,7 +123,7 @@ __attribute__((target("avx2"))) inline number_text_bits classify_number_text_avx
     number_text_bits bits;
     std::uint64_t text = 0;
     for (unsigned part = 0; part < 2; ++part) {
-        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32 * part));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + std::size_t{32} * part));
         const __m256i digit = in_byte_range(b, '0', 10);
         const __m256i sign = _mm256_or_si256(_mm256_cmpeq_epi8(b, _mm256_set1_epi8('-')), _mm256_cmpeq_epi8(b, _mm256_set1_epi8('+')));
         const __m256i space = _mm256_or_si256(in_byte_range(b, 0x09, 5), _mm256_cmpeq_epi8(b, _mm256_set1_epi8(' ')));

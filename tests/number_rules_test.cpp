@@ -163,10 +163,8 @@ TEST(NumberSequenceRules, EqualStretchesDecideLikeSingleSteps)
     for (const std::size_t at : {std::size_t{0}, std::size_t{15}, std::size_t{16}, std::size_t{17}, numbers.size() / 2,
                                  numbers.size() - 2}) {
         std::string digit_changed = numbers;
-        std::size_t digit = at;
-        while (digit < numbers.size() && (numbers[digit] < '0' || numbers[digit] > '9')) {
-            ++digit;
-        }
+        const std::size_t digit = numbers.find_first_of("0123456789", at);
+        ASSERT_NE(digit, std::string::npos);
         digit_changed[digit] = numbers[digit] == '9' ? '0' : static_cast<char>(numbers[digit] + 1);
         cases.push_back({digit_changed, numbers, differs, differs, differs});
         cases.push_back({numbers, digit_changed, differs, differs, differs});

@@ -133,7 +133,7 @@ struct half_block_gathers {
 
 constexpr half_block_gathers make_half_block_gathers()
 {
-    half_block_gathers gathers{};
+    half_block_gathers made{};
     for (unsigned mask = 0; mask < 256; ++mask) {
         std::uint64_t shuffle = 0;
         unsigned count = 0;
@@ -142,11 +142,11 @@ constexpr half_block_gathers make_half_block_gathers()
                 shuffle |= std::uint64_t{bit} << (8 * count++);
             }
         }
-        gathers.first_half[mask] = shuffle;
-        gathers.second_half[mask] = shuffle + 0x0808080808080808U;
-        gathers.count[mask] = static_cast<std::uint8_t>(count);
+        made.first_half[mask] = shuffle;
+        made.second_half[mask] = shuffle + 0x0808080808080808U;
+        made.count[mask] = static_cast<std::uint8_t>(count);
     }
-    return gathers;
+    return made;
 }
 
 inline constexpr half_block_gathers gathers = make_half_block_gathers();
