@@ -91,39 +91,47 @@ struct last_equal_number {
     unsigned length = 0;
 };
 
-// Pairs the plain numbers of the two sides' next 64 bytes while their texts are the same:
-// each pair is a step in which both sides read the same number and all tests pass. Numbers
-// of equal value written differently ('+5' and '5') are left to the number reads. Moves both
-// sides past the last such pair and returns its text.
+// Pairs the plain numbers of the two sides, 64 bytes of each at a time, while their texts are
+// the same: each pair is a step in which both sides read the same number and all tests pass.
+// Numbers of equal value written differently ('+5' and '5') are left to the number reads.
+// Moves both sides past the last such pair and returns its text.
 template <number_text_bits (*Classify)(const unsigned char*)>
 inline last_equal_number pass_over_equal_numbers(input_stream& player, input_stream& answer)
 {
-    if (player.available() < plain_numbers::reach || answer.available() < plain_numbers::reach) {
-        return {};
-    }
-    plain_numbers player_numbers(player.begin(), Classify(player.begin()));
-    plain_numbers answer_numbers(answer.begin(), Classify(answer.begin()));
-    unsigned player_end = 0;
-    unsigned answer_end = 0;
-    unsigned length = 0;
-    for (; player_numbers.has_number() && answer_numbers.has_number(); player_numbers.next(), answer_numbers.next()) {
-        const unsigned player_start = player_numbers.start();
-        const unsigned answer_start = answer_numbers.start();
-        const unsigned next_player_end = player_numbers.end();
-        const unsigned next_answer_end = answer_numbers.end();
-        const unsigned next_length = next_player_end - player_start;
-        const bool same = (next_length == next_answer_end - answer_start) &
-                          same_bytes(player_numbers.bytes() + player_start, answer_numbers.bytes() + answer_start, next_length);
+    last_equal_number last;
+    while (player.available() >= plain_numbers::reach && answer.available() >= plain_numbers::reach) {
+        plain_numbers player_numbers(player.begin(), Classify(player.begin()));
+        plain_numbers answer_numbers(answer.begin(), Classify(answer.begin()));
+        unsigned player_end = 0;
+        unsigned answer_end = 0;
+        unsigned length = 0;
+        bool same = true;
+        for (; player_numbers.has_number() && answer_numbers.has_number(); player_numbers.next(), answer_numbers.next()) {
+            const unsigned player_start = player_numbers.start();
+            const unsigned answer_start = answer_numbers.start();
+            const unsigned next_player_end = player_numbers.end();
+            const unsigned next_answer_end = answer_numbers.end();
+            const unsigned next_length = next_player_end - player_start;
+            same = (next_length == next_answer_end - answer_start) &
+                   same_bytes(player_numbers.bytes() + player_start, answer_numbers.bytes() + answer_start, next_length);
+            if (!same) {
+                break;
+            }
+            player_end = next_player_end;
+            answer_end = next_answer_end;
+            length = next_length;
+        }
+        if (length == 0) {
+            break;
+        }
+        player.consume(player_end);
+        answer.consume(answer_end);
+        last = {.text = player.begin() - length, .length = length};
         if (!same) {
             break;
         }
-        player_end = next_player_end;
-        answer_end = next_answer_end;
-        length = next_length;
     }
-    player.consume(player_end);
-    answer.consume(answer_end);
-    return {.text = length == 0 ? nullptr : player.begin() - length, .length = length};
+    return last;
 }
 
 // Looking for identical bytes is cheap, but on sides that differ at every step it never pays;
@@ -187,12 +195,13 @@ inline number_verdict compare_sequences(input_stream& player, input_stream& answ
             if (steps == identical_steps::stand_still) {
                 return number_verdict::right;
             }
-            if (steps == identical_steps::none) {
-                if (const last_equal_number last = pass_over_equal_numbers<Searches::classify>(player, answer); last.text != nullptr) {
-                    last_passed_over = last;
-                    schedule.record(identical_steps::passed_over);
-                    continue;
-                }
+            const last_equal_number last = steps == identical_steps::none
+                                               ? pass_over_equal_numbers<Searches::classify>(player, answer)
+                                               : last_equal_number{};
+            if (last.text != nullptr) {
+                last_passed_over = last;
+                schedule.record(identical_steps::passed_over);
+                continue;
             }
             schedule.record(steps);
         }
