@@ -55,7 +55,7 @@ inline identical_steps pass_over_identical_steps(input_stream& player, input_str
 class plain_numbers {
 public:
     static constexpr std::size_t window = 64;
-    static constexpr std::size_t reach = window + 16; // a number's bytes are compared 16 at a time
+    static constexpr std::size_t reach = window + 32; // a number's bytes are compared 32 at a time
 
     plain_numbers(const unsigned char* bytes, const number_text_bits& bits) : bytes_(bytes)
     {
@@ -209,7 +209,7 @@ inline number_verdict compare_sequences(input_stream& player, input_stream& answ
             // Both sides now hold the last number passed over. Its text stays in the buffer
             // until the next read, so its value is worked out only when a read follows.
             if (last_passed_over.text != nullptr) {
-                player_value = short_number_value(last_passed_over.text, last_passed_over.length);
+                player_value = number_text_value(last_passed_over.text, last_passed_over.length);
                 answer_value = player_value;
                 last_passed_over = {};
             }

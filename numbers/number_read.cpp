@@ -152,6 +152,14 @@ bool skip_space(input_stream& side, bool& consumed)
 
 } // namespace
 
+number_value number_text_value(const unsigned char* text, std::size_t length)
+{
+    const std::size_t sign = is_sign(*text) ? 1 : 0;
+    digit_collector digits;
+    digits.take(text + sign, text + length);
+    return digits.value(*text == '-');
+}
+
 number_read read_number_across_blocks(input_stream& side, number_value& value)
 {
     const bool was_ended = side.ended();

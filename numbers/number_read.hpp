@@ -80,26 +80,8 @@ inline constexpr std::size_t quick_read_reach = 1 + 2 * 8;
 
 } // namespace number_detail
 
-// The value of the number written at [text, text + length): an optional sign and at most
-// 16 bytes in all. At least 16 bytes must be readable from `text`.
-inline number_value short_number_value(const unsigned char* text, unsigned length)
-{
-    using namespace number_detail;
-    const bool negative = *text == '-';
-    const unsigned sign = is_sign(*text) ? 1 : 0;
-    unsigned leading_zeros = 0;
-    while (sign + leading_zeros + 1 < length && text[sign + leading_zeros] == '0') {
-        ++leading_zeros;
-    }
-    const unsigned char* const digits = text + sign + leading_zeros;
-    const unsigned count = length - sign - leading_zeros;
-    const auto first_bytes = [](std::uint64_t word, unsigned bytes) {
-        return bytes >= 8 ? word : word & ((std::uint64_t{1} << (8 * bytes)) - 1U);
-    };
-    const std::uint64_t low = first_bytes(load_word(digits), count);
-    const std::uint64_t high = count > 8 ? first_bytes(load_word(digits + 8), count - 8) : 0;
-    return {.negative = negative && low != zero_digit, .long_digit_count = 0, .low = low, .high = high};
-}
+// The value of the number written at [text, text + length): an optional sign and digits.
+number_value number_text_value(const unsigned char* text, std::size_t length);
 
 // The general number read, for numbers that cross the end of the buffered bytes or have
 // more than 19 digits.

@@ -164,15 +164,18 @@ __attribute__((target("avx2"))) inline std::size_t find_number_text_stop_avx2(co
 }
 #endif
 
-// Whether the first `length` bytes at `left` and `right` are the same; never for more than 16.
+// Whether the first `length` bytes at `left` and `right` are the same; never for more than 32.
 inline bool same_bytes(const unsigned char* left, const unsigned char* right, unsigned length)
 {
 #if defined(__SSE2__)
-    const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(left));
-    const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(right));
-    const std::uint64_t differing = ~static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(l, r))));
-    return (differing & ((std::uint64_t{1} << length) - 1U)) == 0;
+    const auto equal_mask = [](const unsigned char* l, const unsigned char* r) {
+        const __m128i left_bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(l));
+        const __m128i right_bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r));
+        return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(left_bytes, right_bytes))));
+    };
+    const std::uint64_t equal = equal_mask(left, right) | equal_mask(left + 16, right + 16) << 16U;
+    return (~equal & ((std::uint64_t{1} << length) - 1U)) == 0;
 #else
-    return length <= 16 && std::memcmp(left, right, length) == 0;
+    return length <= 32 && std::memcmp(left, right, length) == 0;
 #endif
 }

@@ -189,6 +189,8 @@ std::vector<std::string> sample_numbers(std::size_t count)
     numbers[count / 3] = "1234567890123456"; // 16 digits
     numbers[count / 4] = "-123456789012345";  // sign and 15 digits
     numbers[count / 5] = "12345678901234567890";
+    numbers[count / 6] = "-1234567890123456789012345678901";  // sign and 31 digits
+    numbers[count / 7] = "12345678901234567890123456789012"; // 32 digits
     return numbers;
 }
 
@@ -227,6 +229,12 @@ TEST(NumberSequenceRules, EqualNumbersSpacedDifferentlyDecideLikeSingleSteps)
          differs, differs, right},
         {one_a_line(numbers) + "-0 x" + std::string(100, ' '), spaced(numbers) + "-0 0 x" + std::string(100, ' '),
          differs, differs, right},
+        {one_a_line(numbers) + "-123456789012345678901234567 x" + std::string(100, ' '),
+         spaced(numbers) + "-123456789012345678901234567 -0123456789012345678901234567 x" + std::string(100, ' '), differs,
+         differs, right},
+        {one_a_line(numbers) + "-123456789012345678901234567 x" + std::string(100, ' '),
+         spaced(numbers) + "-123456789012345678901234567 -123456789012345678901234568 x" + std::string(100, ' '), differs,
+         differs, differs},
         {one_a_line(numbers) + "-0 x" + std::string(100, ' '), spaced(numbers) + "-0 -1 x" + std::string(100, ' '),
          differs, right, differs},
     };
