@@ -15,10 +15,9 @@ enum class identical_steps { none, passed_over, stand_still };
 
 // Where both sides' next bytes are the same, both take the same number steps through them and
 // every such step passes. Moves both sides to the start of the last number that begins in
-// that stretch, whose number read then follows as usual, reads the rest of it wherever it
-// ends and sets both values. When the
-// stretch reaches a byte that is not number text, both sides will stand still at that same
-// byte, and nothing after it is ever read.
+// that stretch; its number read then follows as usual, reads the rest of it wherever it ends
+// and sets both values. When the stretch reaches a byte that is not number text, both sides
+// will stand still at that same byte, and nothing after it is ever read.
 template <std::size_t (*FindStop)(const unsigned char*, const unsigned char*, std::size_t)>
 inline identical_steps pass_over_identical_steps(input_stream& player, input_stream& answer)
 {
