@@ -3,6 +3,18 @@
 #include <cerrno>
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/asan_interface.h>
+#endif
+#endif
+#if !defined(ASAN_POISON_MEMORY_REGION)
+#define ASAN_POISON_MEMORY_REGION(address, size) ((void)(address), (void)(size))
+#define ASAN_UNPOISON_MEMORY_REGION(address, size) ((void)(address), (void)(size))
+#endif
+
 std::size_t fd_source::read_some(unsigned char* buffer, std::size_t capacity)
 {
     for (;;) {
@@ -23,6 +35,9 @@ input_stream::input_stream(byte_source& source, std::size_t capacity)
       next_(buffer_.get()),
       last_(buffer_.get())
 {
+    // Under AddressSanitizer the part of the buffer that holds no data is poisoned, so a fast
+    // path that looks past the data it was given fails there instead of reading stale bytes.
+    ASAN_POISON_MEMORY_REGION(buffer_.get(), capacity_);
 }
 
 bool input_stream::refill()
@@ -30,9 +45,11 @@ bool input_stream::refill()
     if (ended_) {
         return false;
     }
+    ASAN_UNPOISON_MEMORY_REGION(buffer_.get(), capacity_);
     const std::size_t count = source_.read_some(buffer_.get(), capacity_);
     next_ = buffer_.get();
     last_ = next_ + count;
+    ASAN_POISON_MEMORY_REGION(last_, capacity_ - count);
     ended_ = count == 0;
     return !ended_;
 }

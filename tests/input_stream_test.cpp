@@ -64,4 +64,17 @@ TEST(InputStream, ReadsOnlyWhenTheBufferIsEmpty)
     EXPECT_EQ(source.consumed(), 2U);
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+// Fast paths load whole words and vectors; one that looks past the data it was handed must fail
+// under the sanitizer instead of quietly reading what an earlier block left in the buffer.
+TEST(InputStreamDeathTest, BytesPastTheDataArePoisonedUnderAddressSanitizer)
+{
+    memory_source source("abc", {});
+    input_stream stream(source, 64);
+    ASSERT_TRUE(stream.fill());
+    EXPECT_EQ(*stream.begin(), 'a');
+    EXPECT_DEATH(static_cast<void>(*static_cast<const volatile unsigned char*>(stream.end())), "use-after-poison");
+}
+#endif
+
 } // namespace
