@@ -15,16 +15,16 @@ namespace {
 
 constexpr std::size_t mebibyte = std::size_t{1} << 20U;
 
-// Peak resident memory allowed to a checker on inputs of 64 MiB: far below the input, so a
-// program that held a line, a number or a file in memory would fail.
+// Peak resident memory allowed to a checker on inputs of 16 to 64 MiB: far below the input,
+// so a program that held a line, a number or a file in memory would fail. The sanitizers'
+// own memory comes on top in their build.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr long memory_bound_kib = 48L * 1024;
+constexpr long memory_bound_kib = 16L * 1024;
 #else
-constexpr long memory_bound_kib = 8L * 1024;
+constexpr long memory_bound_kib = 6L * 1024;
 #endif
 
-// Writes `unit` repeated up to `size` bytes, then `tail`, a chunk at a time: the test process
-// never holds the file, since a checker forked from it would count those pages as its own.
+// Writes `unit` repeated up to `size` bytes, then `tail`, a chunk at a time.
 fs::path write_large(const checker_sandbox& sandbox, const std::string& name, const std::string& unit,
                      std::size_t size, const std::string& tail)
 {
@@ -50,7 +50,8 @@ void expect_every_program(const checker_sandbox& sandbox, const fs::path& player
                           ExpectedVerdict expected_of, const char* what)
 {
     for (const std::string& program : checker_programs()) {
-        const checker_result result = sandbox.run(program, {"in", player.string(), answer.string()});
+        const checker_result result =
+            sandbox.run(program, {"in", player.string(), answer.string()}, {.measure_peak_memory = true});
         EXPECT_EQ(result.record, record_of(program, expected_of(program))) << program << ": " << what;
         EXPECT_EQ(result.signal, 0) << program << ": " << what;
         EXPECT_GT(result.peak_memory_kib, 0) << "the platform reports no peak memory";

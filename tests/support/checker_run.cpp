@@ -163,7 +163,11 @@ pid_t checker_sandbox::start(const std::string& program, const std::vector<std::
                              checker_options run_options) const
 {
     const std::string program_path = checker_program(program).string();
-    std::vector<std::string> words{program_path};
+    std::vector<std::string> words;
+    if (run_options.measure_peak_memory) {
+        words = {PEAK_MEMORY_PROGRAM, (root_ / "peak-memory-kib").string()};
+    }
+    words.push_back(program_path);
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     argv.reserve(words.size() + 1);
@@ -173,7 +177,7 @@ pid_t checker_sandbox::start(const std::string& program, const std::vector<std::
     argv.push_back(nullptr);
     const std::string tmp = private_tmp_.string();
     const std::string error_path = standard_error_.string();
-    const std::vector<std::string> exposed_entries = entries_below_tmp({root_, checker_program(program)});
+    const std::vector<std::string> exposed_entries = entries_below_tmp({root_, checker_program(program), PEAK_MEMORY_PROGRAM});
 
     const pid_t child = ::fork();
     if (child < 0) {
@@ -210,6 +214,10 @@ checker_result checker_sandbox::wait(pid_t child) const
     }
     checker_result result;
     result.peak_memory_kib = usage.ru_maxrss;
+    const fs::path peak_report = root_ / "peak-memory-kib";
+    if (std::ifstream report(peak_report); report >> result.peak_memory_kib) {
+        fs::remove(peak_report);
+    }
     result.standard_error = read_whole_file(standard_error_);
     if (WIFEXITED(status)) {
         result.exit_status = WEXITSTATUS(status);

@@ -14,11 +14,14 @@ struct checker_result {
     int signal = 0;               // the signal that ended it, if one did
     std::optional<std::string> record; // contents of /tmp/_eval.score, if the file exists
     std::string standard_error;
-    long peak_memory_kib = 0;     // the program's peak resident set, as wait4() reports it
+    // The program's peak resident memory. Exact with checker_options::measure_peak_memory;
+    // otherwise it includes the test's own pages, which a forked child shares until exec.
+    long peak_memory_kib = 0;
 };
 
 struct checker_options {
     mode_t umask_value = 022;
+    bool measure_peak_memory = false; // run the program under a small launcher that measures it
 };
 
 class checker_sandbox {
