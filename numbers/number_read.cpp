@@ -13,42 +13,61 @@ __extension__ typedef unsigned __int128 uint128;
 // Arithmetic modulo the prime 2^127 - 1.
 constexpr uint128 modulus = (uint128{1} << 127U) - 1U;
 
+// For any value below 2^128, the same value modulo the prime, below it.
 uint128 reduce(uint128 value)
 {
     value = (value & modulus) + (value >> 127U);
     return value >= modulus ? value - modulus : value;
 }
 
+// The product of two values below the prime, modulo it. The 254-bit product is split at bit
+// 127, and 2^127 is 1 modulo the prime, so the two parts add up to the result.
 uint128 multiply(uint128 left, uint128 right)
 {
     const auto left_low = static_cast<std::uint64_t>(left);
     const auto left_high = static_cast<std::uint64_t>(left >> 64U);
     const auto right_low = static_cast<std::uint64_t>(right);
     const auto right_high = static_cast<std::uint64_t>(right >> 64U);
-    // With both operands reduced the high halves are below 2^63, and 2^128 is 2 modulo the
-    // prime; every sum below stays under 2^128.
-    const uint128 high_part = 2 * (uint128{left_high} * right_high);
-    const uint128 middle = uint128{left_high} * right_low + uint128{left_low} * right_high;
-    const auto middle_low = static_cast<std::uint64_t>(middle);
-    const auto middle_high = static_cast<std::uint64_t>(middle >> 64U);
-    const uint128 middle_part = reduce(reduce(uint128{middle_low} << 64U) + 2 * uint128{middle_high});
-    return reduce(reduce(reduce(uint128{left_low} * right_low) + high_part) + middle_part);
+    const uint128 low = uint128{left_low} * right_low;
+    const uint128 cross_one = uint128{left_low} * right_high;
+    const uint128 cross_two = uint128{left_high} * right_low;
+    const uint128 high = uint128{left_high} * right_high;
+    // The product as four 64-bit words, lowest first.
+    const auto word_0 = static_cast<std::uint64_t>(low);
+    const uint128 sum_1 = (low >> 64U) + static_cast<std::uint64_t>(cross_one) + static_cast<std::uint64_t>(cross_two);
+    const auto word_1 = static_cast<std::uint64_t>(sum_1);
+    const uint128 sum_2 = uint128{static_cast<std::uint64_t>(high)} + (cross_one >> 64U) + (cross_two >> 64U) + (sum_1 >> 64U);
+    const auto word_2 = static_cast<std::uint64_t>(sum_2);
+    const auto word_3 = static_cast<std::uint64_t>((high >> 64U) + (sum_2 >> 64U));
+    const uint128 below_127 = (uint128{word_1 & ~(std::uint64_t{1} << 63U)} << 64U) | word_0;
+    const uint128 above_127 = (uint128{word_3} << 65U) | (uint128{word_2} << 1U) | (word_1 >> 63U);
+    return reduce(below_127 + above_127);
 }
 
-// The evaluation point of the digit hash, drawn once per process so that no input can be
-// made to collide on purpose.
-uint128 hash_key()
+uint128 add(uint128 left, uint128 right)
 {
-    static const uint128 key = [] {
-        uint128 drawn = 0x9E3779B97F4A7C15U;
-        uint128 random = 0;
-        if (::getrandom(&random, sizeof random, 0) == static_cast<ssize_t>(sizeof random)) {
-            drawn = random;
+    return reduce(left + right);
+}
+
+// The evaluation point of the digit hash and its square, drawn once per process so that no
+// input can be made to collide on purpose.
+struct hash_keys {
+    uint128 key;
+    uint128 square;
+};
+
+const hash_keys& keys()
+{
+    static const hash_keys drawn = [] {
+        uint128 random = 0x9E3779B97F4A7C15U;
+        if (::getrandom(&random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
+            random = 0x9E3779B97F4A7C15U;
         }
-        drawn = reduce(drawn);
-        return drawn < 2 ? drawn + 2 : drawn;
+        uint128 key = reduce(random);
+        key = key < 2 ? key + 2 : key;
+        return hash_keys{.key = key, .square = multiply(key, key)};
     }();
-    return key;
+    return drawn;
 }
 
 // Collects the significant digits of one number, however many arrive in however many pieces.
@@ -72,7 +91,22 @@ public:
                 ++position;
             }
         }
+        const hash_keys& hash = keys();
         for (;;) {
+            // Two blocks at a time: the hash takes h k^2 + b k + b' in place of two steps of
+            // h k + b, so that only one multiplication waits for the one before.
+            while (digit_count_ != 0 && digit_count_ % block_digits == 0 && end - position >= 2 * block_digits) {
+                const std::uint64_t words[] = {load_word(position), load_word(position + 8), load_word(position + 16),
+                                               load_word(position + 24)};
+                if ((non_digit_bits(words[0]) | non_digit_bits(words[1]) | non_digit_bits(words[2]) |
+                     non_digit_bits(words[3])) != 0) {
+                    break;
+                }
+                hash_ = add(add(multiply(hash_, hash.square), multiply(block_, hash.key)), uint128{words[1]} << 64U | words[0]);
+                block_ = uint128{words[3]} << 64U | words[2];
+                digit_count_ += 2 * block_digits;
+                position += 2 * block_digits;
+            }
             while (digit_count_ % block_digits == 0 && end - position >= 16) {
                 const std::uint64_t low = load_word(position);
                 const std::uint64_t high = load_word(position + 8);
@@ -126,7 +160,7 @@ private:
         block_ = 0;
     }
 
-    void absorb_block() { hash_ = reduce(multiply(hash_, hash_key()) + block_); }
+    void absorb_block() { hash_ = add(multiply(hash_, keys().key), block_); }
 
     std::uint64_t digit_count_ = 0;
     uint128 block_ = 0;
