@@ -221,6 +221,7 @@ TEST(Adversarial, DevNullOrADirectoryOnEitherSideReadsAsAnEmptyFile)
 struct slow_case {
     std::vector<std::string> pieces; // what the slow side sends, after which it stays open
     std::string other;               // the other side's file
+    bool decided_by_last_piece = true;
 };
 
 std::string joined(const std::vector<std::string>& pieces)
@@ -233,11 +234,13 @@ std::string joined(const std::vector<std::string>& pieces)
 }
 
 // Every case is decided by the bytes sent, with the writer still holding the FIFO open: a
-// checker that waited for more, or for the end, would never give its verdict.
+// checker that waited for more, or for the end, would never give its verdict. Most are decided
+// by their last piece, so a checker that ended before it would have guessed.
 std::vector<slow_case> slow_cases(const std::string& program)
 {
     if (is_number_checker(program)) {
-        return {{{"1 ", "2 3", " 4", " "}, "1 2 3 5\n"},
+        // chk_single_number decides the first case once "2 " has come.
+        return {{{"1 ", "2 3", " 4", " "}, "1 2 3 5\n", program != "chk_single_number"},
                 {{"1", "2 3", "4", "5", " "}, "12 346\n"},
                 {{"-", "1", "2", "\n"}, "-13\n"},
                 {{"7", " "}, "5\n"},
@@ -260,12 +263,17 @@ TEST(Adversarial, SlowFifoGetsItsVerdictOnceTheDecidingBytesHaveArrived)
                 const pid_t child = sandbox.start(program, player_is_slow ? std::vector<std::string>{"in", fifo.path(), other}
                                                                           : std::vector<std::string>{"in", other, fifo.path()});
                 fifo.open();
-                fifo.send_slowly(each.pieces);
                 const std::string sent = joined(each.pieces);
                 std::string what = program;
                 what += player_is_slow ? ", slow player's output '" : ", slow answer '";
                 what += sent + "' against '" + each.other + "'";
-                const bool ended = ended_within_seconds(child, 20);
+                fifo.send_slowly({each.pieces.begin(), each.pieces.end() - 1});
+                if (each.decided_by_last_piece) {
+                    EXPECT_FALSE(ended_within(child, std::chrono::milliseconds(100)))
+                        << what << ": ended before the deciding piece";
+                }
+                fifo.send(each.pieces.back());
+                const bool ended = ended_within(child, std::chrono::seconds(20));
                 EXPECT_TRUE(ended) << what << ": waited for bytes it did not need";
                 fifo.close();
                 const checker_result result = sandbox.wait(child);

@@ -71,9 +71,9 @@ private:
 };
 
 // Polls for the child's end without reaping it; a guard against a hang, not a measure of speed.
-inline bool ended_within_seconds(pid_t child, int seconds)
+inline bool ended_within(pid_t child, std::chrono::milliseconds limit)
 {
-    for (int tries = 0; tries < seconds * 100; ++tries) {
+    for (auto waited = std::chrono::milliseconds(0); waited <= limit; waited += std::chrono::milliseconds(10)) {
         siginfo_t info{};
         if (::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
             info.si_pid == child) {
