@@ -1,5 +1,7 @@
 #include "numbers/number_read.hpp"
 
+#include "numbers/number_text_scan.hpp"
+
 #include <sys/random.h>
 
 namespace {
@@ -83,13 +85,7 @@ public:
         using number_detail::load_word;
         using number_detail::non_digit_bits;
         if (digit_count_ == 0) {
-            constexpr std::uint64_t eight_zeros = 0x3030303030303030U;
-            while (end - position >= 8 && load_word(position) == eight_zeros) {
-                position += 8;
-            }
-            while (position != end && *position == '0') {
-                ++position;
-            }
+            position = skip_zero_digits(position, end);
         }
         const hash_keys& hash = keys();
         for (;;) {

@@ -52,6 +52,29 @@ inline std::size_t find_number_text_stop(const unsigned char* player, const unsi
     return index;
 }
 
+// Returns the first position in [position, end) that is not the digit 0, or `end`.
+inline const unsigned char* skip_zero_digits(const unsigned char* position, const unsigned char* end)
+{
+#if defined(__SSE2__)
+    constexpr std::ptrdiff_t block = 64;
+    const __m128i zeros = _mm_set1_epi8('0');
+    const auto all_zeros = [&](const unsigned char* at) {
+        const auto zero_lanes = [&](std::ptrdiff_t offset) {
+            return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + offset)), zeros);
+        };
+        const __m128i lanes = _mm_and_si128(_mm_and_si128(zero_lanes(0), zero_lanes(16)), _mm_and_si128(zero_lanes(32), zero_lanes(48)));
+        return _mm_movemask_epi8(lanes) == 0xFFFF;
+    };
+    while (end - position >= block && all_zeros(position)) {
+        position += block;
+    }
+#endif
+    while (position != end && *position == '0') {
+        ++position;
+    }
+    return position;
+}
+
 // Classes of 64 bytes, one bit a byte, the first byte in the lowest bit.
 struct number_text_bits {
     std::uint64_t digit = 0;

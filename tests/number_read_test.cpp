@@ -162,8 +162,9 @@ TEST(NumberRead, EqualValuesWhateverTheSpellingOrLength)
 {
     const std::string thousand = digits_of_length(1000);
     const std::vector<std::vector<std::string>> groups{
-        {"5", "+5", "005", "+0005", "0000000000000000000000005"},
-        {"0", "-0", "+0", "000", "-000000000000000000000000"},
+        {"5", "+5", "005", "+0005", "0000000000000000000000005", std::string(200, '0') + "5"},
+        {"0", "-0", "+0", "000", "-000000000000000000000000", std::string(1, '-').append(200, '0')},
+        {thousand, std::string(130, '0') + thousand},
         {"-1", "-0001", "-00000000000000000000000001"},
         {"18446744073709551616", "+018446744073709551616"},
         {thousand, "+" + thousand, "000" + thousand},
@@ -191,6 +192,7 @@ TEST(NumberRead, DifferentValuesStayApartAtAnyLength)
         {"9999999999999999999", "10000000000000000000"},
         {"18446744073709551615", "18446744073709551616"},
         {"10000000000000000000", "1000000000000000000"},
+        {"1" + std::string(100, '0'), "2" + std::string(100, '0')},
         {thousand, std::string("-") += thousand},
         {thousand, thousand + "0"},
         {thousand, thousand.substr(1)},
