@@ -83,8 +83,8 @@ inline constexpr std::size_t quick_read_reach = 1 + 2 * 8;
 // The value of the number written at [text, text + length): an optional sign and digits.
 number_value number_text_value(const unsigned char* text, std::size_t length);
 
-// The general number read, for numbers that cross the end of the buffered bytes or have
-// more than 19 digits.
+// The general number read, for numbers that cross the end of the buffered bytes, have 16
+// digits or more, or leading zeros.
 number_read read_number_across_blocks(input_stream& side, number_value& value);
 
 // One number read on `side`: skips white space (0x20, 0x09-0x0D), then reads an optional sign
