@@ -91,7 +91,7 @@ public:
         for (;;) {
             // Two blocks at a time: the hash takes h k^2 + b k + b' in place of two steps of
             // h k + b, so that only one multiplication waits for the one before.
-            while (digit_count_ != 0 && digit_count_ % block_digits == 0 && end - position >= 2 * block_digits) {
+            while (digit_count_ != 0 && digit_count_ % block_digits == 0 && end - position >= std::ptrdiff_t{2} * block_digits) {
                 const std::uint64_t words[] = {load_word(position), load_word(position + 8), load_word(position + 16),
                                                load_word(position + 24)};
                 if ((non_digit_bits(words[0]) | non_digit_bits(words[1]) | non_digit_bits(words[2]) |
@@ -100,8 +100,8 @@ public:
                 }
                 hash_ = add(add(multiply(hash_, hash.square), multiply(block_, hash.key)), uint128{words[1]} << 64U | words[0]);
                 block_ = uint128{words[3]} << 64U | words[2];
-                digit_count_ += 2 * block_digits;
-                position += 2 * block_digits;
+                digit_count_ += std::uint64_t{2} * block_digits;
+                position += std::size_t{2} * block_digits;
             }
             while (digit_count_ % block_digits == 0 && end - position >= 16) {
                 const std::uint64_t low = load_word(position);
