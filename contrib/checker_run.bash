@@ -35,12 +35,15 @@ namespace_options() {
   return 1
 }
 
-# The namespace way: the inputs are opened before /tmp is covered, so that paths under /tmp
-# still reach the checker (as /proc/self/fd/N). A path that does not open is passed as it is,
-# so that the checker reports it in its own words.
+# The namespace way: the checker and the inputs are opened before /tmp is covered, so that
+# paths under /tmp still reach it (as /proc/self/fd/N). A path that does not open is passed as
+# it is, so that the checker reports it in its own words.
 run_in_namespace() {
-  local options=$1 private_tmp=$2 checker=$3 in=$4 out=$5 ans=$6 out_fd ans_fd
-  local out_argument=$out ans_argument=$ans
+  local options=$1 private_tmp=$2 checker=$3 in=$4 out=$5 ans=$6 checker_fd out_fd ans_fd
+  local checker_argument=$checker out_argument=$out ans_argument=$ans
+  if exec {checker_fd}<"$checker"; then
+    checker_argument=/proc/self/fd/$checker_fd
+  fi 2>/dev/null
   if exec {out_fd}<"$out"; then
     out_argument=/proc/self/fd/$out_fd
   fi 2>/dev/null
@@ -49,8 +52,9 @@ run_in_namespace() {
   fi 2>/dev/null
   # shellcheck disable=SC2086
   unshare $options -- sh -c 'mount --bind "$1" /tmp || exit '$isolation_failure_status'; shift; exec "$@"' \
-    sh "$private_tmp" "$checker" "$in" "$out_argument" "$ans_argument"
+    sh "$private_tmp" "$checker_argument" "$in" "$out_argument" "$ans_argument"
   local status=$?
+  [ -n "${checker_fd-}" ] && exec {checker_fd}<&-
   [ -n "${out_fd-}" ] && exec {out_fd}<&-
   [ -n "${ans_fd-}" ] && exec {ans_fd}<&-
   return $status
