@@ -14,7 +14,7 @@ struct text_case {
     const char* why;
 };
 
-inline const char* verdict_name(text_verdict verdict)
+inline std::string verdict_name(text_verdict verdict)
 {
     return verdict == text_verdict::right ? "right" : "differs";
 }
