@@ -1,5 +1,6 @@
 #include "frame/input_stream.hpp"
 #include "support/checker_run.hpp"
+#include "support/program_cases.hpp"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -7,31 +8,9 @@
 
 namespace {
 
-const std::string right_record = "Right output!!!\n10\n";
-const std::string differs_record = "Player's number differs with the answer!\n0\n";
-
-struct program_case {
-    const char* program;
-    std::string player;
-    std::string answer;
-    bool right;
-};
-
-void expect_records(const std::vector<program_case>& cases)
-{
-    for (const program_case& each : cases) {
-        checker_sandbox sandbox;
-        const checker_result result = sandbox.judge(each.program, each.player, each.answer);
-        EXPECT_EQ(result.record, each.right ? right_record : differs_record)
-            << each.program << " on '" << each.player.substr(0, 40) << "' against '" << each.answer.substr(0, 40) << "'";
-        EXPECT_EQ(result.exit_status, each.right ? 1 : 0) << each.program;
-        EXPECT_EQ(result.standard_error, "") << each.program;
-    }
-}
-
 TEST(NumberCheckers, WriteTheVerdictAndExitStatusOfTheirRule)
 {
-    expect_records({
+    expect_records(number_records, {
         {"chk_grid_numbers", "1\n2\n3\n", "1 2 3", true},
         {"chk_grid_numbers", "1 2", "1 2 -1", true},
         {"chk_grid_numbers", "1 2 -1", "1 2", false},
@@ -70,7 +49,7 @@ TEST(NumberCheckers, DirectoryIsJudgedAsAnEmptyFile)
         const std::string other = sandbox.write_file("other", each.other).string();
         const checker_result result =
             each.directory_is_player ? sandbox.run(each.program, {"in", directory, other}) : sandbox.run(each.program, {"in", other, directory});
-        EXPECT_EQ(result.record, each.right ? right_record : differs_record)
+        EXPECT_EQ(result.record, each.right ? number_records.right : number_records.differs)
             << each.program << (each.directory_is_player ? ": directory against '" : ": '") << each.other
             << (each.directory_is_player ? "'" : "' against a directory");
     }
@@ -90,7 +69,7 @@ TEST(NumberCheckers, NumbersAcrossTheReadBufferBoundary)
             std::string answer = "\n" + tail + "\n";
             std::string changed = answer;
             changed[changed.size() - 2] = '0';
-            expect_records({
+            expect_records(number_records, {
                 {"chk_grid_numbers", player, answer, true},
                 {"chk_column_numbers", player, answer, true},
                 {"chk_row_numbers", player, answer, true},
@@ -112,14 +91,14 @@ TEST(NumberCheckers, LongNumbersAreComparedByTheirWholeValue)
     std::string last_changed = digits;
     last_changed.back() = last_changed.back() == '9' ? '8' : '9';
     for (const char* program : {"chk_grid_numbers", "chk_column_numbers", "chk_row_numbers", "chk_single_number"}) {
-        expect_records({
+        expect_records(number_records, {
             {program, digits + "\n", "+000" + digits, true},
             {program, digits, last_changed, false},
             {program, first_changed, digits, false},
             {program, "-" + digits, digits, false},
         });
     }
-    expect_records({
+    expect_records(number_records, {
         {"chk_row_numbers", digits, digits + " " + digits + " " + digits, true},
         {"chk_row_numbers", digits, digits + " " + last_changed, false},
     });

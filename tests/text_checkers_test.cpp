@@ -1,36 +1,15 @@
 #include "frame/input_stream.hpp"
 #include "support/checker_run.hpp"
+#include "support/program_cases.hpp"
 
 #include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
 
-const std::string right_record = "Right Output!!!\n10\n";
-const std::string differs_record = "Player's string differs with the answer!\n0\n";
-
-struct program_case {
-    const char* program;
-    std::string player;
-    std::string answer;
-    bool right;
-};
-
-void expect_records(const std::vector<program_case>& cases)
-{
-    for (const program_case& each : cases) {
-        checker_sandbox sandbox;
-        const checker_result result = sandbox.judge(each.program, each.player, each.answer);
-        EXPECT_EQ(result.record, each.right ? right_record : differs_record)
-            << each.program << " on '" << each.player << "' against '" << each.answer << "'";
-        EXPECT_EQ(result.exit_status, each.right ? 1 : 0) << each.program;
-        EXPECT_EQ(result.standard_error, "") << each.program;
-    }
-}
-
 TEST(TextCheckers, WriteTheVerdictAndExitStatusOfTheirRule)
 {
-    expect_records({
+    expect_records(text_records, {
         {"chk_line_verbatim", "abc\nxyz\n", "abc\n", true},
         {"chk_line_verbatim", "abc\r\n", "abc\n", false},
         {"chk_line_verbatim", "", "", true},
@@ -66,7 +45,7 @@ TEST(TextCheckers, DecideAcrossTheReadersBufferBoundary)
     for (const std::size_t at : {boundary - 1, boundary, boundary + 1, 2 * boundary + 7}) {
         std::string changed = lines;
         changed[at] = changed[at] == '#' ? '%' : '#';
-        expect_records({
+        expect_records(text_records, {
             {"chk_page_verbatim", lines, lines, true},
             {"chk_page_verbatim", changed, lines, false},
             {"chk_page_verbatim", lines, changed, false},
@@ -88,7 +67,7 @@ TEST(VisibleCheckers, JudgeSeveralMebibytesOfWhiteSpace)
         white_line += blanks;
         white_page += blanks + "\n";
     }
-    expect_records({
+    expect_records(text_records, {
         {"chk_page_visible", white_page, "", true},
         {"chk_page_visible", "", white_page, true},
         {"chk_page_visible", white_page, "x", false},
@@ -120,7 +99,7 @@ TEST(VisibleCheckers, DecideAcrossTheReadersBufferBoundary)
         changed[at] = '#';
         std::string one_line = double_spaced;
         std::replace(one_line.begin(), one_line.end(), '\n', '\t');
-        expect_records({
+        expect_records(text_records, {
             {"chk_page_visible", single_spaced, double_spaced, true},
             {"chk_page_visible", changed, double_spaced, false},
             {"chk_page_visible", double_spaced, changed, false},
@@ -140,13 +119,13 @@ TEST(VisibleCheckers, JudgeAnUnreadableSideAsAnEmptyFile)
     const std::string blank = sandbox.write_file("blank", " \r\n\t\n").string();
     const std::string text = sandbox.write_file("text", "x\n").string();
     for (const std::string program : {"chk_page_visible", "chk_line_visible"}) {
-        EXPECT_EQ(sandbox.run(program, {"in", directory, blank}).record, right_record) << program;
-        EXPECT_EQ(sandbox.run(program, {"in", blank, directory}).record, right_record) << program;
-        EXPECT_EQ(sandbox.run(program, {"in", directory, directory}).record, right_record) << program;
+        EXPECT_EQ(sandbox.run(program, {"in", directory, blank}).record, text_records.right) << program;
+        EXPECT_EQ(sandbox.run(program, {"in", blank, directory}).record, text_records.right) << program;
+        EXPECT_EQ(sandbox.run(program, {"in", directory, directory}).record, text_records.right) << program;
         const checker_result against_text = sandbox.run(program, {"in", directory, text});
-        EXPECT_EQ(against_text.record, differs_record) << program;
+        EXPECT_EQ(against_text.record, text_records.differs) << program;
         EXPECT_EQ(against_text.exit_status, 0) << program;
-        EXPECT_EQ(sandbox.run(program, {"in", text, directory}).record, differs_record) << program;
+        EXPECT_EQ(sandbox.run(program, {"in", text, directory}).record, text_records.differs) << program;
     }
 }
 
