@@ -260,8 +260,10 @@ TEST(Adversarial, SlowFifoGetsItsVerdictOnceTheDecidingBytesHaveArrived)
                 checker_sandbox sandbox;
                 fifo_writer fifo((sandbox.files() / "fifo").string());
                 const std::string other = sandbox.write_file("other", each.other).string();
-                const pid_t child = sandbox.start(program, player_is_slow ? std::vector<std::string>{"in", fifo.path(), other}
-                                                                          : std::vector<std::string>{"in", other, fifo.path()});
+                const std::vector<std::string> arguments =
+                    player_is_slow ? std::vector<std::string>{"in", fifo.path(), other}
+                                   : std::vector<std::string>{"in", other, fifo.path()};
+                const pid_t child = sandbox.start(program, arguments);
                 fifo.open();
                 const std::string sent = joined(each.pieces);
                 std::string what = program;

@@ -127,7 +127,8 @@ TEST(ChangingInput, FileChurnedByAnotherProcessNeverCrashesAChecker)
         for (const std::string& program : checker_programs()) {
             const checker_result result = sandbox.run(program, {"in", player.string(), answer.string()});
             EXPECT_EQ(result.signal, 0) << program;
-            EXPECT_TRUE(is_a_verdict_record(program, result.record)) << program << " wrote " << result.record.value_or("no record");
+            EXPECT_TRUE(is_a_verdict_record(program, result.record))
+                << program << " wrote " << result.record.value_or("no record");
         }
     }
 }
