@@ -43,10 +43,7 @@ public:
 
     // Makes at least one byte available unless the data has ended; reads from the source only
     // when the buffer is empty. Returns false at the end of the data.
-    bool fill()
-    {
-        return next_ != last_ || refill();
-    }
+    bool fill() { return next_ != last_ || refill(); }
 
     // The end-of-file indicator: set once a read has met the end of the data (or failed).
     [[nodiscard]] bool ended() const { return ended_; }

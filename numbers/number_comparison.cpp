@@ -105,14 +105,16 @@ inline last_equal_number pass_over_equal_numbers(input_stream& player, input_str
         unsigned answer_end = 0;
         unsigned length = 0;
         bool same = true;
-        for (; player_numbers.has_number() && answer_numbers.has_number(); player_numbers.next(), answer_numbers.next()) {
+        for (; player_numbers.has_number() && answer_numbers.has_number();
+             player_numbers.next(), answer_numbers.next()) {
             const unsigned player_start = player_numbers.start();
             const unsigned answer_start = answer_numbers.start();
             const unsigned next_player_end = player_numbers.end();
             const unsigned next_answer_end = answer_numbers.end();
             const unsigned next_length = next_player_end - player_start;
-            same = (next_length == next_answer_end - answer_start) &
-                   same_bytes(player_numbers.bytes() + player_start, answer_numbers.bytes() + answer_start, next_length);
+            same =
+                (next_length == next_answer_end - answer_start) &
+                same_bytes(player_numbers.bytes() + player_start, answer_numbers.bytes() + answer_start, next_length);
             if (!same) {
                 break;
             }
@@ -169,8 +171,8 @@ struct sse2_searches {
 
 #if defined(NUMBER_TEXT_HAS_AVX2)
 struct avx2_searches {
-    __attribute__((target("avx2"))) static std::size_t find_stop(const unsigned char* player, const unsigned char* answer,
-                                                                 std::size_t length)
+    __attribute__((target("avx2"))) static std::size_t find_stop(const unsigned char* player,
+                                                                 const unsigned char* answer, std::size_t length)
     {
         return find_number_text_stop_avx2(player, answer, length);
     }
@@ -258,9 +260,8 @@ number_verdict compare_sequences_sse2(sequence_rule rule, input_stream& player, 
 
 #if defined(NUMBER_TEXT_HAS_AVX2)
 // The whole loop is compiled for AVX2, so that the searches inline into it.
-__attribute__((target("avx2,bmi,bmi2"), flatten)) number_verdict compare_sequences_avx2(sequence_rule rule,
-                                                                                        input_stream& player,
-                                                                                        input_stream& answer)
+__attribute__((target("avx2,bmi,bmi2"), flatten)) number_verdict
+compare_sequences_avx2(sequence_rule rule, input_stream& player, input_stream& answer)
 {
     return compare_sequences_by_rule<avx2_searches>(rule, player, answer);
 }

@@ -38,7 +38,8 @@ uint128 multiply(uint128 left, uint128 right)
     const auto word_0 = static_cast<std::uint64_t>(low);
     const uint128 sum_1 = (low >> 64U) + static_cast<std::uint64_t>(cross_one) + static_cast<std::uint64_t>(cross_two);
     const auto word_1 = static_cast<std::uint64_t>(sum_1);
-    const uint128 sum_2 = uint128{static_cast<std::uint64_t>(high)} + (cross_one >> 64U) + (cross_two >> 64U) + (sum_1 >> 64U);
+    const uint128 sum_2 =
+        uint128{static_cast<std::uint64_t>(high)} + (cross_one >> 64U) + (cross_two >> 64U) + (sum_1 >> 64U);
     const auto word_2 = static_cast<std::uint64_t>(sum_2);
     const auto word_3 = static_cast<std::uint64_t>((high >> 64U) + (sum_2 >> 64U));
     const uint128 below_127 = (uint128{word_1 & ~(std::uint64_t{1} << 63U)} << 64U) | word_0;
@@ -91,14 +92,16 @@ public:
         for (;;) {
             // Two blocks at a time: the hash takes h k^2 + b k + b' in place of two steps of
             // h k + b, so that only one multiplication waits for the one before.
-            while (digit_count_ != 0 && digit_count_ % block_digits == 0 && end - position >= std::ptrdiff_t{2} * block_digits) {
+            while (digit_count_ != 0 && digit_count_ % block_digits == 0 &&
+                   end - position >= std::ptrdiff_t{2} * block_digits) {
                 const std::uint64_t words[] = {load_word(position), load_word(position + 8), load_word(position + 16),
                                                load_word(position + 24)};
                 if ((non_digit_bits(words[0]) | non_digit_bits(words[1]) | non_digit_bits(words[2]) |
                      non_digit_bits(words[3])) != 0) {
                     break;
                 }
-                hash_ = add(add(multiply(hash_, hash.square), multiply(block_, hash.key)), uint128{words[1]} << 64U | words[0]);
+                hash_ = add(add(multiply(hash_, hash.square), multiply(block_, hash.key)),
+                            uint128{words[1]} << 64U | words[0]);
                 block_ = uint128{words[3]} << 64U | words[2];
                 digit_count_ += std::uint64_t{2} * block_digits;
                 position += std::size_t{2} * block_digits;

@@ -62,7 +62,8 @@ inline const unsigned char* skip_zero_digits(const unsigned char* position, cons
         const auto zero_lanes = [&](std::ptrdiff_t offset) {
             return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + offset)), zeros);
         };
-        const __m128i lanes = _mm_and_si128(_mm_and_si128(zero_lanes(0), zero_lanes(16)), _mm_and_si128(zero_lanes(32), zero_lanes(48)));
+        const __m128i lanes =
+            _mm_and_si128(_mm_and_si128(zero_lanes(0), zero_lanes(16)), _mm_and_si128(zero_lanes(32), zero_lanes(48)));
         return _mm_movemask_epi8(lanes) == 0xFFFF;
     };
     while (end - position >= block && all_zeros(position)) {
@@ -148,7 +149,8 @@ __attribute__((target("avx2"))) inline number_text_bits classify_number_text_avx
     for (unsigned part = 0; part < 2; ++part) {
         const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + std::size_t{32} * part));
         const __m256i digit = in_byte_range(b, '0', 10);
-        const __m256i sign = _mm256_or_si256(_mm256_cmpeq_epi8(b, _mm256_set1_epi8('-')), _mm256_cmpeq_epi8(b, _mm256_set1_epi8('+')));
+        const __m256i sign =
+            _mm256_or_si256(_mm256_cmpeq_epi8(b, _mm256_set1_epi8('-')), _mm256_cmpeq_epi8(b, _mm256_set1_epi8('+')));
         const __m256i space = _mm256_or_si256(in_byte_range(b, 0x09, 5), _mm256_cmpeq_epi8(b, _mm256_set1_epi8(' ')));
         bits.digit |= byte_mask(digit, part);
         bits.sign |= byte_mask(sign, part);
@@ -161,24 +163,26 @@ __attribute__((target("avx2"))) inline number_text_bits classify_number_text_avx
 
 #if defined(NUMBER_TEXT_HAS_AVX2)
 // The same search, 64 bytes at a time, for processors with AVX2.
-__attribute__((target("avx2"))) inline std::size_t find_number_text_stop_avx2(const unsigned char* player,
-                                                                              const unsigned char* answer,
-                                                                              std::size_t length)
+__attribute__((target("avx2"))) inline std::size_t
+find_number_text_stop_avx2(const unsigned char* player, const unsigned char* answer, std::size_t length)
 {
     using number_detail::in_byte_range;
     constexpr std::size_t vector_size = 32;
-    const auto go_on = [](const unsigned char* p_bytes, const unsigned char* a_bytes) __attribute__((target("avx2"))) {
+    const auto go_on = [](const unsigned char* p_bytes, const unsigned char* a_bytes) __attribute__((target("avx2")))
+    {
         const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p_bytes));
         const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a_bytes));
-        const __m256i sign = _mm256_or_si256(_mm256_cmpeq_epi8(p, _mm256_set1_epi8('-')), _mm256_cmpeq_epi8(p, _mm256_set1_epi8('+')));
+        const __m256i sign =
+            _mm256_or_si256(_mm256_cmpeq_epi8(p, _mm256_set1_epi8('-')), _mm256_cmpeq_epi8(p, _mm256_set1_epi8('+')));
         const __m256i space = _mm256_or_si256(in_byte_range(p, 0x09, 5), _mm256_cmpeq_epi8(p, _mm256_set1_epi8(' ')));
         const __m256i text = _mm256_or_si256(_mm256_or_si256(in_byte_range(p, '0', 10), sign), space);
         return static_cast<unsigned>(_mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(p, a), text)));
     };
     std::size_t index = 0;
     for (; index + 2 * vector_size <= length; index += 2 * vector_size) {
-        const std::uint64_t stops = ~(std::uint64_t{go_on(player + index, answer + index)} |
-                                      std::uint64_t{go_on(player + index + vector_size, answer + index + vector_size)} << 32U);
+        const std::uint64_t stops =
+            ~(std::uint64_t{go_on(player + index, answer + index)} |
+              std::uint64_t{go_on(player + index + vector_size, answer + index + vector_size)} << 32U);
         if (stops != 0) {
             return index + static_cast<std::size_t>(std::countr_zero(stops));
         }
@@ -194,7 +198,8 @@ inline bool same_bytes(const unsigned char* left, const unsigned char* right, un
     const auto equal_mask = [](const unsigned char* l, const unsigned char* r) {
         const __m128i left_bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(l));
         const __m128i right_bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r));
-        return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(left_bytes, right_bytes))));
+        return static_cast<std::uint64_t>(
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(left_bytes, right_bytes))));
     };
     const std::uint64_t equal = equal_mask(left, right) | equal_mask(left + 16, right + 16) << 16U;
     return (~equal & ((std::uint64_t{1} << length) - 1U)) == 0;

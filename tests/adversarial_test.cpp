@@ -25,8 +25,8 @@ constexpr long memory_bound_kib = 6L * 1024;
 #endif
 
 // Writes `unit` repeated up to `size` bytes, then `tail`, a chunk at a time.
-fs::path write_large(const checker_sandbox& sandbox, const std::string& name, const std::string& unit,
-                     std::size_t size, const std::string& tail)
+fs::path write_large(const checker_sandbox& sandbox, const std::string& name, const std::string& unit, std::size_t size,
+                     const std::string& tail)
 {
     std::string chunk;
     while (chunk.size() < mebibyte) {
@@ -113,7 +113,7 @@ TEST(Adversarial, PassedOverBytesFor64MiB)
     const fs::path visible = sandbox.write_file("visible", "x\n");
     const auto visible_rules_match = [](const std::string& program) {
         return program.find("verbatim") != std::string::npos ? checker_model::verdict::differs
-                                                              : checker_model::verdict::right;
+                                                             : checker_model::verdict::right;
     };
     expect_every_program(sandbox, passed_over, visible, visible_rules_match, "64 MiB passed over, then x");
     expect_every_program(sandbox, visible, passed_over, visible_rules_match, "the same with the sides swapped");
@@ -165,7 +165,9 @@ TEST(Adversarial, AwkwardBytesAndEndsGetTheVerdictsOfTheRules)
         {"\0\0\0"s, "\0\0\0"s},
         {"a\0b\n"s, "a\0b\n"s},
         {"a\0b\n"s, "ab\n"},
-        {"1\0" "2\n"s, "1 2\n"},
+        {"1\0"
+         "2\n"s,
+         "1 2\n"},
         {all, all},
         {all, ""},
         {"", all},
@@ -260,9 +262,9 @@ TEST(Adversarial, SlowFifoGetsItsVerdictOnceTheDecidingBytesHaveArrived)
                 checker_sandbox sandbox;
                 fifo_writer fifo((sandbox.files() / "fifo").string());
                 const std::string other = sandbox.write_file("other", each.other).string();
-                const std::vector<std::string> arguments =
-                    player_is_slow ? std::vector<std::string>{"in", fifo.path(), other}
-                                   : std::vector<std::string>{"in", other, fifo.path()};
+                const std::vector<std::string> arguments = player_is_slow
+                                                               ? std::vector<std::string>{"in", fifo.path(), other}
+                                                               : std::vector<std::string>{"in", other, fifo.path()};
                 const pid_t child = sandbox.start(program, arguments);
                 fifo.open();
                 const std::string sent = joined(each.pieces);

@@ -75,10 +75,9 @@ TEST(ChangingInput, TruncatedWhileReadEndsWhereTheReadsFoundTheEnd)
 {
     const std::string content = lines_of_numbers(1024 * kibibyte);
     for (const std::string& program : whole_file_programs) {
-        const checker_result result = judge_while_changing(program, content, content, 200 * kibibyte,
-                                                           [](const fs::path& player) {
-                                                               fs::resize_file(player, 100 * kibibyte);
-                                                           });
+        const checker_result result =
+            judge_while_changing(program, content, content, 200 * kibibyte,
+                                 [](const fs::path& player) { fs::resize_file(player, 100 * kibibyte); });
         EXPECT_EQ(result.signal, 0) << program;
         // What the checker read of the player's output is a part of the answer's front.
         EXPECT_EQ(result.record, record_of(program, checker_model::verdict::differs)) << program;

@@ -105,8 +105,7 @@ TEST(Frame, DirectoryOnEitherSideIsJudgedAsAnEmptyFile)
     for (const std::string& program : {std::string("chk_line_verbatim"), std::string("chk_page_verbatim")}) {
         EXPECT_EQ(sandbox.run(program, {"in", directory, empty}).record, "Right Output!!!\n10\n") << program;
         EXPECT_EQ(sandbox.run(program, {"in", empty, directory}).record, "Right Output!!!\n10\n") << program;
-        EXPECT_EQ(sandbox.run(program, {"in", directory, text}).record,
-                  "Player's string differs with the answer!\n0\n")
+        EXPECT_EQ(sandbox.run(program, {"in", directory, text}).record, "Player's string differs with the answer!\n0\n")
             << program;
         EXPECT_EQ(sandbox.run(program, {"in", text, directory}).exit_status, 0) << program;
     }
@@ -118,7 +117,7 @@ TEST(Frame, NewRecordTakesTheDefaultModeLessTheUmask)
         checker_sandbox sandbox;
         const std::string same = sandbox.write_file("same", "a\n").string();
         sandbox.run(checker, {"in", same, same}, {.umask_value = mask});
-        struct stat status{};
+        struct stat status {};
         ASSERT_EQ(::stat((sandbox.private_tmp() / "_eval.score").c_str(), &status), 0);
         EXPECT_EQ(status.st_mode & 0777, 0666 & ~mask) << "umask " << std::oct << mask;
     }

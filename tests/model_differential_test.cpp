@@ -62,8 +62,7 @@ verdict text_rule(input_stream& player, input_stream& answer)
 template <sequence_rule Rule>
 verdict sequence(input_stream& player, input_stream& answer)
 {
-    return compare_number_sequences(Rule, player, answer) == number_verdict::right ? verdict::right
-                                                                                    : verdict::differs;
+    return compare_number_sequences(Rule, player, answer) == number_verdict::right ? verdict::right : verdict::differs;
 }
 
 verdict single(input_stream& player, input_stream& answer)
@@ -95,8 +94,7 @@ TEST(ModelDifferential, NumberRulesAgreeWithTheModelOnEveryShortPair)
                           checker_model::grid_numbers);
     expect_model_verdicts(number_alphabet, "chk_column_numbers", sequence<sequence_rule::column>,
                           checker_model::column_numbers);
-    expect_model_verdicts(number_alphabet, "chk_row_numbers", sequence<sequence_rule::row>,
-                          checker_model::row_numbers);
+    expect_model_verdicts(number_alphabet, "chk_row_numbers", sequence<sequence_rule::row>, checker_model::row_numbers);
     expect_model_verdicts(number_alphabet, "chk_single_number", single, checker_model::single_number);
 }
 

@@ -11,19 +11,19 @@ namespace {
 TEST(NumberCheckers, WriteTheVerdictAndExitStatusOfTheirRule)
 {
     expect_records(number_records, {
-        {"chk_grid_numbers", "1\n2\n3\n", "1 2 3", true},
-        {"chk_grid_numbers", "1 2", "1 2 -1", true},
-        {"chk_grid_numbers", "1 2 -1", "1 2", false},
-        {"chk_column_numbers", "1 2 -1", "1 2", true},
-        {"chk_column_numbers", "1 2", "1 2 2", false},
-        {"chk_row_numbers", "1 2", "1 2 2 2", true},
-        {"chk_row_numbers", "1 2", "1 2 -1", false},
-        {"chk_single_number", "+5 x", "005 y", true},
-        {"chk_single_number", "5", "5 6", false},
-        {"chk_grid_numbers", "4294967297", "1", false},
-        {"chk_row_numbers", "1.5", "1.5", true},
-        {"chk_column_numbers", "1 2 3 x", "1 2 3", false},
-    });
+                                       {"chk_grid_numbers", "1\n2\n3\n", "1 2 3", true},
+                                       {"chk_grid_numbers", "1 2", "1 2 -1", true},
+                                       {"chk_grid_numbers", "1 2 -1", "1 2", false},
+                                       {"chk_column_numbers", "1 2 -1", "1 2", true},
+                                       {"chk_column_numbers", "1 2", "1 2 2", false},
+                                       {"chk_row_numbers", "1 2", "1 2 2 2", true},
+                                       {"chk_row_numbers", "1 2", "1 2 -1", false},
+                                       {"chk_single_number", "+5 x", "005 y", true},
+                                       {"chk_single_number", "5", "5 6", false},
+                                       {"chk_grid_numbers", "4294967297", "1", false},
+                                       {"chk_row_numbers", "1.5", "1.5", true},
+                                       {"chk_column_numbers", "1 2 3 x", "1 2 3", false},
+                                   });
 }
 
 TEST(NumberCheckers, DirectoryIsJudgedAsAnEmptyFile)
@@ -47,8 +47,8 @@ TEST(NumberCheckers, DirectoryIsJudgedAsAnEmptyFile)
         checker_sandbox sandbox;
         const std::string directory = sandbox.files().string();
         const std::string other = sandbox.write_file("other", each.other).string();
-        const checker_result result =
-            each.directory_is_player ? sandbox.run(each.program, {"in", directory, other}) : sandbox.run(each.program, {"in", other, directory});
+        const checker_result result = each.directory_is_player ? sandbox.run(each.program, {"in", directory, other})
+                                                               : sandbox.run(each.program, {"in", other, directory});
         EXPECT_EQ(result.record, each.right ? number_records.right : number_records.differs)
             << each.program << (each.directory_is_player ? ": directory against '" : ": '") << each.other
             << (each.directory_is_player ? "'" : "' against a directory");
@@ -60,7 +60,8 @@ TEST(NumberCheckers, DirectoryIsJudgedAsAnEmptyFile)
 TEST(NumberCheckers, NumbersAcrossTheReadBufferBoundary)
 {
     const std::size_t boundary = input_stream::default_capacity;
-    const std::vector<std::string> tails = {"-123456789 5", "+42 -7", "1234567890123456789012345 3", "  \r\n 8 9", "- 4"};
+    const std::vector<std::string> tails = {"-123456789 5", "+42 -7", "1234567890123456789012345 3", "  \r\n 8 9",
+                                            "- 4"};
     for (const std::size_t before : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{5}, std::size_t{9}}) {
         for (const std::string& tail : tails) {
             // The tail starts `before` bytes ahead of the boundary.
@@ -70,12 +71,12 @@ TEST(NumberCheckers, NumbersAcrossTheReadBufferBoundary)
             std::string changed = answer;
             changed[changed.size() - 2] = '0';
             expect_records(number_records, {
-                {"chk_grid_numbers", player, answer, true},
-                {"chk_column_numbers", player, answer, true},
-                {"chk_row_numbers", player, answer, true},
-                {"chk_row_numbers", player, changed, false},
-                {"chk_single_number", player, answer, true},
-            });
+                                               {"chk_grid_numbers", player, answer, true},
+                                               {"chk_column_numbers", player, answer, true},
+                                               {"chk_row_numbers", player, answer, true},
+                                               {"chk_row_numbers", player, changed, false},
+                                               {"chk_single_number", player, answer, true},
+                                           });
         }
     }
 }
@@ -92,16 +93,16 @@ TEST(NumberCheckers, LongNumbersAreComparedByTheirWholeValue)
     last_changed.back() = last_changed.back() == '9' ? '8' : '9';
     for (const char* program : {"chk_grid_numbers", "chk_column_numbers", "chk_row_numbers", "chk_single_number"}) {
         expect_records(number_records, {
-            {program, digits + "\n", "+000" + digits, true},
-            {program, digits, last_changed, false},
-            {program, first_changed, digits, false},
-            {program, "-" + digits, digits, false},
-        });
+                                           {program, digits + "\n", "+000" + digits, true},
+                                           {program, digits, last_changed, false},
+                                           {program, first_changed, digits, false},
+                                           {program, "-" + digits, digits, false},
+                                       });
     }
     expect_records(number_records, {
-        {"chk_row_numbers", digits, digits + " " + digits + " " + digits, true},
-        {"chk_row_numbers", digits, digits + " " + last_changed, false},
-    });
+                                       {"chk_row_numbers", digits, digits + " " + digits + " " + digits, true},
+                                       {"chk_row_numbers", digits, digits + " " + last_changed, false},
+                                   });
 }
 
 } // namespace

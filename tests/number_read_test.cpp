@@ -82,10 +82,18 @@ TEST(NumberRead, FollowsTheConversionRulesWhereverTheBlocksEnd)
         {"0x10", "1=0 0!", "only decimal is read"},
         {"1e5", "1=1 0!", "exponent"},
         {"12,345", "1=12 0!", "thousands separator"},
-        {"\xA0" "5", "0!", "0xA0 is not white space"},
-        {"\0" "5"s, "0!", "0x00 is not white space"},
-        {"\xEF\xBB\xBF" "5", "0!", "a byte-order mark is not white space"},
-        {"\x1C" "5", "0!", "0x1C is not white space"},
+        {"\xA0"
+         "5",
+         "0!", "0xA0 is not white space"},
+        {"\0"
+         "5"s,
+         "0!", "0x00 is not white space"},
+        {"\xEF\xBB\xBF"
+         "5",
+         "0!", "a byte-order mark is not white space"},
+        {"\x1C"
+         "5",
+         "0!", "0x1C is not white space"},
         {"5\xA0", "1=5 0!", "a number ends at any other byte"},
         {"2147483648 -2147483648 4294967297", "1=2147483648 1=-2147483648 1=4294967297E", "beyond 32 bits, exactly"},
         {"9999999999999999 -1", "1=9999999999999999 1=-1E", "16 digits are kept as they are"},
@@ -126,8 +134,12 @@ TEST(NumberRead, LeavesTheStopByteUnread)
         std::size_t reads;
         int next;
     };
-    for (const stop_case& each : std::vector<stop_case>{
-             {"12x", 1, 'x'}, {"  -7\n", 1, '\n'}, {"- y", 1, ' '}, {"3", 1, -1}, {"0 1.5" + pad, 2, '.'}, {"0 -y" + pad, 2, 'y'}}) {
+    for (const stop_case& each : std::vector<stop_case>{{"12x", 1, 'x'},
+                                                        {"  -7\n", 1, '\n'},
+                                                        {"- y", 1, ' '},
+                                                        {"3", 1, -1},
+                                                        {"0 1.5" + pad, 2, '.'},
+                                                        {"0 -y" + pad, 2, 'y'}}) {
         for (const auto& layout : block_layouts()) {
             memory_source source(each.text, layout);
             input_stream side(source);
@@ -175,7 +187,8 @@ TEST(NumberRead, EqualValuesWhateverTheSpellingOrLength)
         for (const std::string& text : group) {
             for (const auto& layout : block_layouts()) {
                 EXPECT_EQ(value_of(text, layout), first)
-                    << text.substr(0, 30) << " against " << group.front().substr(0, 30) << " (" << describe_layout(layout) << ")";
+                    << text.substr(0, 30) << " against " << group.front().substr(0, 30) << " ("
+                    << describe_layout(layout) << ")";
             }
         }
     }

@@ -21,7 +21,8 @@ using comparison = std::function<number_verdict(input_stream&, input_stream&)>;
 
 comparison sequences(sequence_rule rule)
 {
-    return [rule](input_stream& player, input_stream& answer) { return compare_number_sequences(rule, player, answer); };
+    return
+        [rule](input_stream& player, input_stream& answer) { return compare_number_sequences(rule, player, answer); };
 }
 
 const comparison single = compare_single_number;
@@ -57,7 +58,9 @@ void expect_sequence_verdicts(const std::vector<sequence_case>& cases)
                 for (const std::size_t capacity : {1U, 3U, 16U, 64U, 100U, 4096U}) {
                     EXPECT_EQ(verdict_name(judge(sequences(rule), each.player, each.answer, layout, capacity)),
                               verdict_name(verdict))
-                        << (rule == sequence_rule::grid ? "grid" : rule == sequence_rule::column ? "column" : "row")
+                        << (rule == sequence_rule::grid     ? "grid"
+                            : rule == sequence_rule::column ? "column"
+                                                            : "row")
                         << " on '" << each.player.substr(0, 60) << "' against '" << each.answer.substr(0, 60) << "' ("
                         << describe_layout(layout) << ", buffer " << capacity << ")";
                 }
@@ -160,8 +163,8 @@ TEST(NumberSequenceRules, EqualStretchesDecideLikeSingleSteps)
         {numbers + "+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+- 3",
          numbers + "+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+- 4", differs, differs, differs},
     };
-    for (const std::size_t at : {std::size_t{0}, std::size_t{15}, std::size_t{16}, std::size_t{17}, numbers.size() / 2,
-                                 numbers.size() - 2}) {
+    for (const std::size_t at :
+         {std::size_t{0}, std::size_t{15}, std::size_t{16}, std::size_t{17}, numbers.size() / 2, numbers.size() - 2}) {
         std::string digit_changed = numbers;
         const std::size_t digit = numbers.find_first_of("0123456789", at);
         ASSERT_NE(digit, std::string::npos);
@@ -187,9 +190,9 @@ std::vector<std::string> sample_numbers(std::size_t count)
     }
     numbers[count / 2] = "0";
     numbers[count / 3] = "1234567890123456"; // 16 digits
-    numbers[count / 4] = "-123456789012345";  // sign and 15 digits
+    numbers[count / 4] = "-123456789012345"; // sign and 15 digits
     numbers[count / 5] = "12345678901234567890";
-    numbers[count / 6] = "-1234567890123456789012345678901";  // sign and 31 digits
+    numbers[count / 6] = "-1234567890123456789012345678901"; // sign and 31 digits
     numbers[count / 7] = "12345678901234567890123456789012"; // 32 digits
     return numbers;
 }
@@ -230,17 +233,18 @@ TEST(NumberSequenceRules, EqualNumbersSpacedDifferentlyDecideLikeSingleSteps)
         {one_a_line(numbers) + "-0 x" + std::string(100, ' '), spaced(numbers) + "-0 0 x" + std::string(100, ' '),
          differs, differs, right},
         {one_a_line(numbers) + "-123456789012345678901234567 x" + std::string(100, ' '),
-         spaced(numbers) + "-123456789012345678901234567 -0123456789012345678901234567 x" + std::string(100, ' '), differs,
-         differs, right},
+         spaced(numbers) + "-123456789012345678901234567 -0123456789012345678901234567 x" + std::string(100, ' '),
+         differs, differs, right},
         {one_a_line(numbers) + "-123456789012345678901234567 x" + std::string(100, ' '),
-         spaced(numbers) + "-123456789012345678901234567 -123456789012345678901234568 x" + std::string(100, ' '), differs,
-         differs, differs},
+         spaced(numbers) + "-123456789012345678901234567 -123456789012345678901234568 x" + std::string(100, ' '),
+         differs, differs, differs},
         {one_a_line(numbers) + "-0 x" + std::string(100, ' '), spaced(numbers) + "-0 -1 x" + std::string(100, ' '),
          differs, right, differs},
     };
     for (const std::size_t at : {0U, 1U, 5U, 6U, 77U, 150U, 299U}) {
-        const std::pair<std::string, std::string> replacements[] = {
-            {"7", "+7"}, {"0", "-0"}, {"7", "007"}, {"-7", "-0007"}, {"12", "21"}, {"5", "55"}, {"-5", "5"}, {"5", "5 x"}};
+        const std::pair<std::string, std::string> replacements[] = {{"7", "+7"},     {"0", "-0"},  {"7", "007"},
+                                                                    {"-7", "-0007"}, {"12", "21"}, {"5", "55"},
+                                                                    {"-5", "5"},     {"5", "5 x"}};
         for (const auto& [mine, theirs] : replacements) {
             std::vector<std::string> player = numbers;
             std::vector<std::string> answer = numbers;
@@ -267,8 +271,9 @@ TEST(NumberSequenceRules, EqualNumbersSpacedDifferentlyDecideLikeSingleSteps)
 TEST(NumberSequenceRules, VerdictDoesNotDependOnTheBlocks)
 {
     std::mt19937 random(20261218);
-    const std::string pieces[] = {" ", "\n", "\r\n", "1", "-1", "+2", "0", "00", "7", "-", "+", "x", ".",
-                                  "12345678901234567890", "4294967297", "2147483648"};
+    const std::string pieces[] = {" ",          "\n",        "\r\n", "1", "-1", "+2", "0",
+                                  "00",         "7",         "-",    "+", "x",  ".",  "12345678901234567890",
+                                  "4294967297", "2147483648"};
     const auto random_text = [&](std::size_t count) {
         std::string text;
         for (std::size_t index = 0; index < count; ++index) {
@@ -288,7 +293,8 @@ TEST(NumberSequenceRules, VerdictDoesNotDependOnTheBlocks)
         const std::size_t changed = random() % 80;
         for (std::size_t index = 0; index < numbers.size(); ++index) {
             player += numbers[index] + spaces[random() % std::size(spaces)];
-            answer += (index == changed ? pieces[random() % std::size(pieces)] : numbers[index]) + spaces[random() % std::size(spaces)];
+            answer += (index == changed ? pieces[random() % std::size(pieces)] : numbers[index]) +
+                      spaces[random() % std::size(spaces)];
         }
         for (const sequence_rule rule : {sequence_rule::grid, sequence_rule::column, sequence_rule::row}) {
             const number_verdict piecewise = judge(sequences(rule), player, answer, {1}, 1);
@@ -350,9 +356,10 @@ TEST(SingleNumberRule, ComparesTheFirstNumberThenHowBothGoOn)
     for (const single_case& each : cases) {
         for (const auto& layout : block_layouts()) {
             for (const std::size_t capacity : {1U, 3U, 16U, 4096U}) {
-                EXPECT_EQ(verdict_name(judge(single, each.player, each.answer, layout, capacity)), verdict_name(each.expected))
-                    << "'" << each.player << "' against '" << each.answer << "' (" << describe_layout(layout) << ", buffer "
-                    << capacity << ")";
+                EXPECT_EQ(verdict_name(judge(single, each.player, each.answer, layout, capacity)),
+                          verdict_name(each.expected))
+                    << "'" << each.player << "' against '" << each.answer << "' (" << describe_layout(layout)
+                    << ", buffer " << capacity << ")";
             }
         }
     }

@@ -10,19 +10,19 @@ namespace {
 TEST(TextCheckers, WriteTheVerdictAndExitStatusOfTheirRule)
 {
     expect_records(text_records, {
-        {"chk_line_verbatim", "abc\nxyz\n", "abc\n", true},
-        {"chk_line_verbatim", "abc\r\n", "abc\n", false},
-        {"chk_line_verbatim", "", "", true},
-        {"chk_page_verbatim", "ab\ncd\n", "abcd", true},
-        {"chk_page_verbatim", "abc\nxyz\n", "abc\n", false},
-        {"chk_page_verbatim", "ab\xC3zzz", "ab", true},
-        {"chk_page_visible", "1 2\r\n3\xC3\xA9\n", "123", true},
-        {"chk_page_visible", "abc\nxyz\n", "abc\n", false},
-        {"chk_page_visible", "ABC", "abc", false},
-        {"chk_line_visible", "a b\x0C c\r\nxyz\n", "abc\nuvw", true},
-        {"chk_line_visible", "\n\nabc\n", "abc\n", false},
-        {"chk_line_visible", "abc", "abcd", false},
-    });
+                                     {"chk_line_verbatim", "abc\nxyz\n", "abc\n", true},
+                                     {"chk_line_verbatim", "abc\r\n", "abc\n", false},
+                                     {"chk_line_verbatim", "", "", true},
+                                     {"chk_page_verbatim", "ab\ncd\n", "abcd", true},
+                                     {"chk_page_verbatim", "abc\nxyz\n", "abc\n", false},
+                                     {"chk_page_verbatim", "ab\xC3zzz", "ab", true},
+                                     {"chk_page_visible", "1 2\r\n3\xC3\xA9\n", "123", true},
+                                     {"chk_page_visible", "abc\nxyz\n", "abc\n", false},
+                                     {"chk_page_visible", "ABC", "abc", false},
+                                     {"chk_line_visible", "a b\x0C c\r\nxyz\n", "abc\nuvw", true},
+                                     {"chk_line_visible", "\n\nabc\n", "abc\n", false},
+                                     {"chk_line_visible", "abc", "abcd", false},
+                                 });
 }
 
 TEST(TextCheckers, RightRecordIsExactlyNineteenBytes)
@@ -45,14 +45,15 @@ TEST(TextCheckers, DecideAcrossTheReadersBufferBoundary)
     for (const std::size_t at : {boundary - 1, boundary, boundary + 1, 2 * boundary + 7}) {
         std::string changed = lines;
         changed[at] = changed[at] == '#' ? '%' : '#';
-        expect_records(text_records, {
-            {"chk_page_verbatim", lines, lines, true},
-            {"chk_page_verbatim", changed, lines, false},
-            {"chk_page_verbatim", lines, changed, false},
-            {"chk_line_verbatim", std::string(at, 'a') + "b", std::string(at, 'a') + "c", false},
-            {"chk_line_verbatim", std::string(at, 'a'), std::string(at, 'a') + "\n", true},
-            {"chk_line_verbatim", std::string(at, 'a') + "\xC3", std::string(at, 'a') + "\n", true},
-        });
+        expect_records(text_records,
+                       {
+                           {"chk_page_verbatim", lines, lines, true},
+                           {"chk_page_verbatim", changed, lines, false},
+                           {"chk_page_verbatim", lines, changed, false},
+                           {"chk_line_verbatim", std::string(at, 'a') + "b", std::string(at, 'a') + "c", false},
+                           {"chk_line_verbatim", std::string(at, 'a'), std::string(at, 'a') + "\n", true},
+                           {"chk_line_verbatim", std::string(at, 'a') + "\xC3", std::string(at, 'a') + "\n", true},
+                       });
     }
 }
 
@@ -68,16 +69,16 @@ TEST(VisibleCheckers, JudgeSeveralMebibytesOfWhiteSpace)
         white_page += blanks + "\n";
     }
     expect_records(text_records, {
-        {"chk_page_visible", white_page, "", true},
-        {"chk_page_visible", "", white_page, true},
-        {"chk_page_visible", white_page, "x", false},
-        {"chk_page_visible", white_page + "x", "x\n", true},
-        {"chk_page_visible", white_page + "x", white_page + "y", false},
-        {"chk_line_visible", white_line, "", true},
-        {"chk_line_visible", white_line + "x", "x\n", true},
-        {"chk_line_visible", white_line + "x", white_line + "y", false},
-        {"chk_line_visible", white_page + "x", "\nx", true},
-    });
+                                     {"chk_page_visible", white_page, "", true},
+                                     {"chk_page_visible", "", white_page, true},
+                                     {"chk_page_visible", white_page, "x", false},
+                                     {"chk_page_visible", white_page + "x", "x\n", true},
+                                     {"chk_page_visible", white_page + "x", white_page + "y", false},
+                                     {"chk_line_visible", white_line, "", true},
+                                     {"chk_line_visible", white_line + "x", "x\n", true},
+                                     {"chk_line_visible", white_line + "x", white_line + "y", false},
+                                     {"chk_line_visible", white_page + "x", "\nx", true},
+                                 });
 }
 
 // Visible bytes spaced differently on the two sides, so that a side's buffer ends at a
@@ -100,13 +101,13 @@ TEST(VisibleCheckers, DecideAcrossTheReadersBufferBoundary)
         std::string one_line = double_spaced;
         std::replace(one_line.begin(), one_line.end(), '\n', '\t');
         expect_records(text_records, {
-            {"chk_page_visible", single_spaced, double_spaced, true},
-            {"chk_page_visible", changed, double_spaced, false},
-            {"chk_page_visible", double_spaced, changed, false},
-            {"chk_line_visible", single_spaced, one_line, true},
-            {"chk_line_visible", changed, one_line, false},
-            {"chk_line_visible", std::string(at, ' ') + "x\n", "x", true},
-        });
+                                         {"chk_page_visible", single_spaced, double_spaced, true},
+                                         {"chk_page_visible", changed, double_spaced, false},
+                                         {"chk_page_visible", double_spaced, changed, false},
+                                         {"chk_line_visible", single_spaced, one_line, true},
+                                         {"chk_line_visible", changed, one_line, false},
+                                         {"chk_line_visible", std::string(at, ' ') + "x\n", "x", true},
+                                     });
     }
 }
 

@@ -33,7 +33,9 @@ TEST(LineVerbatimRule, ComparesTheFirstLineByteForByte)
         {"ab\xC3\xA9\n", "ab\n", right, "a byte 0x80-0xFF ends the line"},
         {"ab\xC3zzz\n", "ab\xE9yyy\n", right, "two high bytes both fold to newline"},
         {"ab\xC3\n", "abx\n", differs, "folded newline against x"},
-        {"ab\xFF" "cd", "ab", right, "a byte 0xFF acts like the end of data"},
+        {"ab\xFF"
+         "cd",
+         "ab", right, "a byte 0xFF acts like the end of data"},
         {"ab\x7F\n", "ab\x7F\n", right, "0x7F is an ordinary byte"},
     });
 }
@@ -61,7 +63,9 @@ TEST(PageVerbatimRule, ComparesEveryByteButNewlines)
         {"ab\xC3zzz", "ab", right, "a high byte matches the end of data"},
         {"ab\n\xC3zzz", "ab\n\n", right, "newlines are passed over before the high byte"},
         {"ab\xC3\n", "abx\n", differs, "folded newline against x"},
-        {"ab\xFF" "cd", "ab", right, "a byte 0xFF acts like the end of data"},
+        {"ab\xFF"
+         "cd",
+         "ab", right, "a byte 0xFF acts like the end of data"},
         {"a\0b\n"s, "a\1b\n"s, differs, "0x00 is compared like any byte"},
         {"x\n\n\ny", "x\ny", right, "a run of newlines on one side, one on the other"},
     });
@@ -167,7 +171,8 @@ TEST(VisibleRules, PassOverRunsThatCrossBufferBoundaries)
         std::string text = "w";
         text += std::to_string(word * 7919 % 1000);
         single_spaced += text + (word % 10 == 9 ? "\n" : " ");
-        widely_spaced += text + blanks.substr(0, static_cast<std::size_t>(word % 9 + 1)) + (word % 10 == 9 ? "\r\n" : "  ");
+        widely_spaced +=
+            text + blanks.substr(0, static_cast<std::size_t>(word % 9 + 1)) + (word % 10 == 9 ? "\r\n" : "  ");
     }
     const std::string changed = single_spaced.substr(0, 1001) + "#" + single_spaced.substr(1002);
     expect_text_verdicts<visible_reading_rule>({
@@ -241,7 +246,8 @@ TEST(StagedComparison, DecidesWhereverTheStagedStretchesEnd)
              at >= half.size() ? differs : right, "spaced differently, then equal up to a change"},
         });
         expect_text_verdicts<visible_or_newline_reading_rule>({
-            {spaced(text, 5, " ") + "\nx", spaced(text, 3, "\r\t") + "\ny", right, "long first lines spaced differently"},
+            {spaced(text, 5, " ") + "\nx", spaced(text, 3, "\r\t") + "\ny", right,
+             "long first lines spaced differently"},
             {spaced(changed_at(at), 5, " ") + "\n", spaced(text, 3, "\r\t"), differs, "one byte changed"},
             {spaced(text.substr(0, at), 5, " ") + "\n" + text.substr(at), spaced(text, 2, "\x0C"), differs,
              "the player's line ends early"},

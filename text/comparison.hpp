@@ -1,8 +1,8 @@
 #pragma once
 
 #include "frame/input_stream.hpp"
-#include "text/reading_rules.hpp"
 #include "text/in_step_scan.hpp"
+#include "text/reading_rules.hpp"
 #include "text/staged_characters.hpp"
 
 #include <algorithm>

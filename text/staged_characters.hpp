@@ -154,7 +154,7 @@ inline constexpr half_block_gathers gathers = make_half_block_gathers();
 // Gathers both halves of the block with one byte shuffle; the second half is stored where
 // the first half's bytes end.
 [[gnu::target("ssse3")]] inline std::size_t append_shuffled(unsigned char* out, const unsigned char* block,
-                                                             unsigned compared)
+                                                            unsigned compared)
 {
     const unsigned first = compared & 0xFFU;
     const unsigned second = compared >> 8U;

@@ -23,8 +23,7 @@ inline constexpr std::size_t blocks_per_side = 4;
 // rule, buffer size, block sizes of both sides, two bytes of player's output length
 inline constexpr std::size_t header_size = 2 + 2 * blocks_per_side + 2;
 
-inline constexpr std::array<std::size_t, 9> buffer_sizes{
-    1, 2, 3, 7, 16, 17, 64, 4096, input_stream::default_capacity};
+inline constexpr std::array<std::size_t, 9> buffer_sizes{1, 2, 3, 7, 16, 17, 64, 4096, input_stream::default_capacity};
 
 struct check {
     std::size_t rule = 0;

@@ -18,7 +18,7 @@ checker_model::verdict judge_with(const fuzz_input::check& parsed)
     input_stream player(player_source, parsed.buffer_size);
     input_stream answer(answer_source, parsed.buffer_size);
     return compare_text<Rule>(player, answer) == text_verdict::right ? checker_model::verdict::right
-                                                                      : checker_model::verdict::differs;
+                                                                     : checker_model::verdict::differs;
 }
 
 struct text_rule {

@@ -15,8 +15,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* text_rules[] = {"chk_line_verbatim", "chk_page_verbatim", "chk_page_visible",
-                                      "chk_line_visible"};
+constexpr const char* text_rules[] = {"chk_line_verbatim", "chk_page_verbatim", "chk_page_visible", "chk_line_visible"};
 constexpr const char* number_rules[] = {"chk_grid_numbers", "chk_column_numbers", "chk_row_numbers",
                                         "chk_single_number"};
 

@@ -53,7 +53,9 @@ inline std::vector<edge_case> line_verbatim_cases()
         {"ab\xC3\xA9\n", "ab\n", right},
         {"ab\xC3zzz\n", "ab\xE9yyy\n", right},
         {"ab\xC3\n", "abx\n", differs},
-        {"ab\xFF" "cd", "ab", right},
+        {"ab\xFF"
+         "cd",
+         "ab", right},
     };
 }
 
@@ -80,7 +82,9 @@ inline std::vector<edge_case> page_verbatim_cases()
         {"ab\xC3zzz", "ab", right},
         {"ab\n\xC3zzz", "ab\n\n", right},
         {"ab\xC3\n", "abx\n", differs},
-        {"ab\xFF" "cd", "ab", right},
+        {"ab\xFF"
+         "cd",
+         "ab", right},
         {"a\0b\n"s, "a\1b\n"s, differs},
     };
 }
@@ -107,7 +111,9 @@ inline std::vector<visible_row> visible_rows()
         {"a\tb\n", "ab\n", right, right},
         {"caf\xC3\xA9\n", "caf\n", right, right},
         {"\xC3\xA9", "", right, right},
-        {"p\0q\x7Fr\x0Bs\x0C" "t"s, "pqrst", right, right},
+        {"p\0q\x7Fr\x0Bs\x0C"
+         "t"s,
+         "pqrst", right, right},
         {"xy\xFFz", "xyz", right, right},
         {"abc\nxyz\n", "abc\n", differs, right},
         {"abc\n", "abc\nxyz\n", differs, right},

@@ -10,8 +10,8 @@
 inline const std::vector<std::string>& checker_programs()
 {
     static const std::vector<std::string> programs{
-        "chk_line_verbatim", "chk_page_verbatim", "chk_page_visible",   "chk_line_visible",
-        "chk_grid_numbers",  "chk_column_numbers", "chk_row_numbers", "chk_single_number",
+        "chk_line_verbatim", "chk_page_verbatim",  "chk_page_visible", "chk_line_visible",
+        "chk_grid_numbers",  "chk_column_numbers", "chk_row_numbers",  "chk_single_number",
     };
     return programs;
 }

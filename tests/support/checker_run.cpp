@@ -177,7 +177,8 @@ pid_t checker_sandbox::start(const std::string& program, const std::vector<std::
     argv.push_back(nullptr);
     const std::string tmp = private_tmp_.string();
     const std::string error_path = standard_error_.string();
-    const std::vector<std::string> exposed_entries = entries_below_tmp({root_, checker_program(program), PEAK_MEMORY_PROGRAM});
+    const std::vector<std::string> exposed_entries =
+        entries_below_tmp({root_, checker_program(program), PEAK_MEMORY_PROGRAM});
 
     const pid_t child = ::fork();
     if (child < 0) {
@@ -221,8 +222,7 @@ checker_result checker_sandbox::wait(pid_t child) const
     result.standard_error = read_whole_file(standard_error_);
     if (WIFEXITED(status)) {
         result.exit_status = WEXITSTATUS(status);
-        if (result.exit_status == sandbox_failure_status &&
-            result.standard_error.starts_with("checker sandbox:")) {
+        if (result.exit_status == sandbox_failure_status && result.standard_error.starts_with("checker sandbox:")) {
             throw std::runtime_error(result.standard_error);
         }
     } else if (WIFSIGNALED(status)) {

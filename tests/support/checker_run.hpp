@@ -10,8 +10,8 @@
 // whose /tmp is a private directory of the test, so runs never race on the fixed record path
 // and tests never touch the machine's /tmp/_eval.score.
 struct checker_result {
-    int exit_status = -1;         // -1 when the program did not exit normally
-    int signal = 0;               // the signal that ended it, if one did
+    int exit_status = -1;              // -1 when the program did not exit normally
+    int signal = 0;                    // the signal that ended it, if one did
     std::optional<std::string> record; // contents of /tmp/_eval.score, if the file exists
     std::string standard_error;
     // The program's peak resident memory. Exact with checker_options::measure_peak_memory;
@@ -42,7 +42,8 @@ public:
     [[nodiscard]] std::optional<std::string> record() const;
 
     // Starts `program` (a checker's name) with `arguments` and returns its process id.
-    pid_t start(const std::string& program, const std::vector<std::string>& arguments, checker_options run_options) const;
+    pid_t start(const std::string& program, const std::vector<std::string>& arguments,
+                checker_options run_options) const;
     pid_t start(const std::string& program, const std::vector<std::string>& arguments) const
     {
         return start(program, arguments, checker_options{});

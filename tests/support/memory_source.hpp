@@ -15,7 +15,8 @@
 class memory_source final : public byte_source {
 public:
     memory_source(std::string data, std::vector<std::size_t> block_sizes)
-        : data_(std::move(data)), block_sizes_(std::move(block_sizes))
+        : data_(std::move(data)),
+          block_sizes_(std::move(block_sizes))
     {
     }
 
