@@ -4,5 +4,6 @@
 int main(int argc, char** argv)
 {
     const baseline_files files = open_baseline_files(argc, argv);
-    return exit_status_for(sequence_is_right(files, sequence_rule{.reset_values_each_step = false, .compare_results = false}));
+    return exit_status_for(
+        sequence_is_right(files, sequence_rule{.reset_values_each_step = false, .compare_results = false}));
 }

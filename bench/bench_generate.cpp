@@ -41,7 +41,8 @@ private:
 class file_writer {
 public:
     explicit file_writer(const char* path)
-        : fd_(open(path, O_WRONLY | O_CREAT | O_TRUNC, 0644)), buffer_(std::make_unique<char[]>(capacity))
+        : fd_(open(path, O_WRONLY | O_CREAT | O_TRUNC, 0644)),
+          buffer_(std::make_unique<char[]>(capacity))
     {
         if (fd_ < 0) {
             std::perror(path);
