@@ -9,11 +9,14 @@
 // reach the fast paths over identical and alike stretches far more often than random pairs.
 
 #include "frame/input_stream.hpp"
+#include "model/checker_model.hpp"
 #include "support/memory_source.hpp"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -143,6 +146,19 @@ inline std::string describe(const check& parsed, const char* rule_name)
     return std::string(rule_name) + ", buffer " + std::to_string(parsed.buffer_size) + ", player blocks" +
            blocks(parsed.player_blocks) + ", answer blocks" + blocks(parsed.answer_blocks) + "\n  player's output " +
            escaped(parsed.player) + "\n  standard answer " + escaped(parsed.answer);
+}
+
+// Stops the fuzzer, naming the input, when the comparison code and the model disagree.
+inline void stop_if_verdicts_differ(checker_model::verdict real, checker_model::verdict model, const check& parsed,
+                                    const char* rule_name)
+{
+    if (real == model) {
+        return;
+    }
+    std::fprintf(stderr, "verdicts differ: comparison says %s, model says %s\n  %s\n",
+                 real == checker_model::verdict::right ? "right" : "differs",
+                 model == checker_model::verdict::right ? "right" : "differs", describe(parsed, rule_name).c_str());
+    std::abort();
 }
 
 } // namespace fuzz_input

@@ -5,9 +5,6 @@
 #include "model/checker_model.hpp"
 #include "numbers/number_comparison.hpp"
 
-#include <cstdio>
-#include <cstdlib>
-
 namespace {
 
 struct number_rule {
@@ -46,12 +43,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                             ? checker_model::verdict::right
                                             : checker_model::verdict::differs;
     const checker_model::verdict model = rule.model(parsed.player, parsed.answer);
-    if (real != model) {
-        std::fprintf(stderr, "verdicts differ: comparison says %s, model says %s\n  %s\n",
-                     real == checker_model::verdict::right ? "right" : "differs",
-                     model == checker_model::verdict::right ? "right" : "differs",
-                     fuzz_input::describe(parsed, rule.name).c_str());
-        std::abort();
-    }
+    fuzz_input::stop_if_verdicts_differ(real, model, parsed, rule.name);
     return 0;
 }
