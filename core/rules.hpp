@@ -1,0 +1,29 @@
+#pragma once
+
+#include <array>
+#include <string_view>
+
+enum class rule_family { text, number };
+
+enum class rule_id {
+#define CHECKER_RULE(name, family) name,
+#include "core/rules.def"
+#undef CHECKER_RULE
+};
+
+struct rule_info {
+    rule_id id;
+    std::string_view name; // the rule's name; its program is chk_<name>
+    rule_family family;
+};
+
+inline constexpr std::array all_rules{
+#define CHECKER_RULE(name, family) rule_info{rule_id::name, #name, rule_family::family},
+#include "core/rules.def"
+#undef CHECKER_RULE
+};
+
+constexpr const rule_info& info_of(rule_id rule)
+{
+    return all_rules[static_cast<std::size_t>(rule)];
+}
