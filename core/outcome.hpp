@@ -22,9 +22,14 @@ struct side_place {
     friend bool operator==(const side_place&, const side_place&) = default;
 };
 
+// Whether a comparison counts the steps of stretches it passes over in bulk. Counting costs
+// a second look at those bytes, so the front-ends that never report the step leave it out; the
+// verdict and the places are the same either way.
+enum class step_count { kept, skipped };
+
 struct comparison_outcome {
     verdict result = verdict::differs;
-    std::uint64_t step = 0; // the deciding step, counted from 1 by the rule's own steps
+    std::uint64_t step = 0; // the deciding step, counted from 1 by the rule's own steps (when kept)
     side_place player;
     side_place answer;
 

@@ -1,12 +1,13 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <string_view>
 
 enum class rule_family { text, number };
 
 enum class rule_id {
-#define CHECKER_RULE(name, family) name,
+#define CHECKER_RULE(name, family, comparison) name,
 #include "core/rules.def"
 #undef CHECKER_RULE
 };
@@ -18,7 +19,7 @@ struct rule_info {
 };
 
 inline constexpr std::array all_rules{
-#define CHECKER_RULE(name, family) rule_info{rule_id::name, #name, rule_family::family},
+#define CHECKER_RULE(name, family, comparison) rule_info{rule_id::name, #name, rule_family::family},
 #include "core/rules.def"
 #undef CHECKER_RULE
 };
@@ -26,4 +27,10 @@ inline constexpr std::array all_rules{
 constexpr const rule_info& info_of(rule_id rule)
 {
     return all_rules[static_cast<std::size_t>(rule)];
+}
+
+// The name of a rule's program under a front-end: chk_<rule><suffix>.
+inline std::string program_name(const rule_info& rule, std::string_view suffix = "")
+{
+    return "chk_" + std::string(rule.name) + std::string(suffix);
 }

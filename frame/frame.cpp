@@ -63,3 +63,12 @@ void run_frame_steps(int argc, char** argv)
     }
     open_files(argv[2], argv[3], eval_record_path);
 }
+
+void report_verdict(rule_family family, verdict result)
+{
+    const bool text = family == rule_family::text;
+    if (result == verdict::right) {
+        output(text ? "Right Output!!!" : "Right output!!!", 10);
+    }
+    output(text ? "Player's string differs with the answer!" : "Player's number differs with the answer!", 0);
+}

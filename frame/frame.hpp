@@ -1,6 +1,8 @@
 #pragma once
 
-#include "input_stream.hpp"
+#include "core/outcome.hpp"
+#include "core/rules.hpp"
+#include "input/input_stream.hpp"
 
 #include <cstdio>
 
@@ -23,3 +25,6 @@ void open_files(const char* player_output_path, const char* standard_answer_path
 // The two steps every checker's main begins with: the argument check (usage text and
 // "Invalid Call!" for any count but 4), then open_files() on <out> and <ans>. <in> is never opened.
 void run_frame_steps(int argc, char** argv);
+
+// Hands a comparison's verdict to output() in the words of the rule's family; never returns.
+[[noreturn]] void report_verdict(rule_family family, verdict result);

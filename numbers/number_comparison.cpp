@@ -1,10 +1,10 @@
 #include "numbers/number_comparison.hpp"
 
-#include "frame/frame.hpp"
 #include "numbers/number_read.hpp"
 #include "numbers/number_text_scan.hpp"
 
 #include <algorithm>
+#include <bit>
 
 namespace {
 
@@ -13,22 +13,61 @@ using number_detail::is_sign;
 
 enum class identical_steps { none, passed_over, stand_still };
 
+// What a pass over identical bytes did: how many number steps it took, and for a stand-still,
+// the offset on each side of the text that is not a number where both sides stopped.
+struct identical_pass {
+    identical_steps steps = identical_steps::none;
+    std::uint64_t step_count = 0;
+    std::uint64_t player_stop = 0;
+    std::uint64_t answer_stop = 0;
+};
+
+// The number steps that the identical bytes [bytes, bytes + length) take, from the start of a
+// step: one for each sign (with its digits, or alone) and one for each run of digits that no
+// sign leads.
+template <number_text_bits (*Classify)(const unsigned char*)>
+std::uint64_t count_number_steps(const unsigned char* bytes, std::size_t length)
+{
+    std::uint64_t steps = 0;
+    std::uint64_t digit_before = 0; // the previous byte's classes, carried into the next 64
+    std::uint64_t sign_before = 0;
+    std::size_t index = 0;
+    for (; index + 64 <= length; index += 64) {
+        const number_text_bits bits = Classify(bytes + index);
+        const std::uint64_t led = (bits.digit << 1U) | (bits.sign << 1U) | digit_before | sign_before;
+        steps += static_cast<unsigned>(std::popcount(bits.sign) + std::popcount(bits.digit & ~led));
+        digit_before = bits.digit >> 63U;
+        sign_before = bits.sign >> 63U;
+    }
+    bool led = (digit_before | sign_before) != 0;
+    for (; index < length; ++index) {
+        const unsigned char byte = bytes[index];
+        steps += is_sign(byte) || (is_digit(byte) && !led) ? 1 : 0;
+        led = is_sign(byte) || is_digit(byte);
+    }
+    return steps;
+}
+
 // Where both sides' next bytes are the same, both take the same number steps through them and
 // every such step passes. Moves both sides to the start of the last number that begins in
 // that stretch; its number read then follows as usual, reads the rest of it wherever it ends
 // and sets both values. When the stretch reaches a byte that is not number text, both sides
 // will stand still at that same byte, and nothing after it is ever read.
-template <std::size_t (*FindStop)(const unsigned char*, const unsigned char*, std::size_t)>
-inline identical_steps pass_over_identical_steps(input_stream& player, input_stream& answer)
+template <std::size_t (*FindStop)(const unsigned char*, const unsigned char*, std::size_t),
+          number_text_bits (*Classify)(const unsigned char*), step_count Count>
+inline identical_pass pass_over_identical_steps(input_stream& player, input_stream& answer)
 {
     const std::size_t length = std::min(player.available(), answer.available());
     const unsigned char* const bytes = player.begin();
     if (length == 0 || *bytes != *answer.begin()) {
-        return identical_steps::none;
+        return {};
     }
     const std::size_t stop = FindStop(bytes, answer.begin(), length);
     if (stop != length && bytes[stop] == answer.begin()[stop]) {
-        return identical_steps::stand_still;
+        return {.steps = identical_steps::stand_still,
+                .step_count = Count == step_count::kept ? count_number_steps<Classify>(bytes, stop) : 0,
+                .player_stop = player.offset() + stop,
+                .answer_stop = answer.offset() + stop};
     }
     std::size_t index = stop;
     while (index != 0 && !is_digit(bytes[index - 1])) {
@@ -41,11 +80,12 @@ inline identical_steps pass_over_identical_steps(input_stream& player, input_str
         --index;
     }
     if (index == 0) {
-        return identical_steps::none;
+        return {};
     }
+    const std::uint64_t steps = Count == step_count::kept ? count_number_steps<Classify>(bytes, index) : 0;
     player.consume(index);
     answer.consume(index);
-    return identical_steps::passed_over;
+    return {.steps = identical_steps::passed_over, .step_count = steps};
 }
 
 // The numbers written plainly in a side's next 64 bytes, an optional sign and digits, each
@@ -84,10 +124,12 @@ private:
     std::uint64_t ends_;
 };
 
-// The text of the last number of a run passed over on both sides.
+// The text of the last number of a run passed over on both sides, and how many numbers the
+// run held.
 struct last_equal_number {
     const unsigned char* text = nullptr; // null when nothing was passed over
     unsigned length = 0;
+    std::uint64_t count = 0;
 };
 
 // Pairs the plain numbers of the two sides, 64 bytes of each at a time, while their texts are
@@ -104,6 +146,7 @@ inline last_equal_number pass_over_equal_numbers(input_stream& player, input_str
         unsigned player_end = 0;
         unsigned answer_end = 0;
         unsigned length = 0;
+        unsigned pairs = 0;
         bool same = true;
         for (; player_numbers.has_number() && answer_numbers.has_number();
              player_numbers.next(), answer_numbers.next()) {
@@ -121,13 +164,14 @@ inline last_equal_number pass_over_equal_numbers(input_stream& player, input_str
             player_end = next_player_end;
             answer_end = next_answer_end;
             length = next_length;
+            ++pairs;
         }
         if (length == 0) {
             break;
         }
         player.consume(player_end);
         answer.consume(answer_end);
-        last = {.text = player.begin() - length, .length = length};
+        last = {.text = player.begin() - length, .length = length, .count = last.count + pairs};
         if (!same) {
             break;
         }
@@ -183,28 +227,53 @@ struct avx2_searches {
 };
 #endif
 
-template <sequence_rule Rule, class Searches>
-inline number_verdict compare_sequences(input_stream& player, input_stream& answer)
+// Where a side stood in a number step, from the number read it made there.
+side_place place_of(const number_read& read)
+{
+    constexpr held_kind held_by_result[] = {held_kind::ended, held_kind::not_a_number, held_kind::number};
+    return {.offset = read.start, .held = held_by_result[read.result + 1]};
+}
+
+comparison_outcome decided(verdict result, std::uint64_t step, const number_read& player, const number_read& answer)
+{
+    return {.result = result, .step = step, .player = place_of(player), .answer = place_of(answer)};
+}
+
+// Both sides stand at the same text that is not a number: the right verdict.
+comparison_outcome stood_still(std::uint64_t step, const identical_pass& pass)
+{
+    return {.result = verdict::right,
+            .step = step,
+            .player = {.offset = pass.player_stop, .held = held_kind::not_a_number},
+            .answer = {.offset = pass.answer_stop, .held = held_kind::not_a_number}};
+}
+
+template <sequence_rule Rule, class Searches, step_count Count>
+inline comparison_outcome compare_sequences(input_stream& player, input_stream& answer)
 {
     number_value player_value = sentinel_value;
     number_value answer_value = sentinel_value;
     pass_over_schedule schedule;
     last_equal_number last_passed_over;
+    std::uint64_t steps = 0;
     for (;;) {
         if (schedule.due()) {
-            const identical_steps steps = pass_over_identical_steps<Searches::find_stop>(player, answer);
-            if (steps == identical_steps::stand_still) {
-                return number_verdict::right;
+            const identical_pass pass =
+                pass_over_identical_steps<Searches::find_stop, Searches::classify, Count>(player, answer);
+            steps += pass.step_count;
+            if (pass.steps == identical_steps::stand_still) {
+                return stood_still(steps + 1, pass);
             }
-            const last_equal_number last = steps == identical_steps::none
+            const last_equal_number last = pass.steps == identical_steps::none
                                                ? pass_over_equal_numbers<Searches::classify>(player, answer)
                                                : last_equal_number{};
             if (last.text != nullptr) {
+                steps += last.count;
                 last_passed_over = last;
                 schedule.record(identical_steps::passed_over);
                 continue;
             }
-            schedule.record(steps);
+            schedule.record(pass.steps);
         }
         if constexpr (Rule == sequence_rule::row) {
             // Both sides now hold the last number passed over. Its text stays in the buffer
@@ -218,85 +287,91 @@ inline number_verdict compare_sequences(input_stream& player, input_stream& answ
             player_value = sentinel_value;
             answer_value = sentinel_value;
         }
+        ++steps;
         const number_read player_read = read_number(player, player_value);
         const number_read answer_read = read_number(answer, answer_value);
         if constexpr (Rule == sequence_rule::grid) {
             if (player_read.result != answer_read.result && player_read.result != -1) {
-                return number_verdict::differs;
+                return decided(verdict::differs, steps, player_read, answer_read);
             }
         }
         if (player_value != answer_value) {
-            return number_verdict::differs;
+            return decided(verdict::differs, steps, player_read, answer_read);
         }
         if (player.ended() && answer.ended()) {
-            return number_verdict::right;
+            return decided(verdict::right, steps, player_read, answer_read);
         }
         if (!player_read.advanced && !answer_read.advanced) {
             // Every later step would repeat this one. Either both sides stand at text that is
             // not a number (results 0 and 0), or one does and the other has ended.
-            return player_read.result == answer_read.result ? number_verdict::right : number_verdict::differs;
+            const bool alike = player_read.result == answer_read.result;
+            return decided(alike ? verdict::right : verdict::differs, steps, player_read, answer_read);
         }
     }
 }
 
-template <class Searches>
-inline number_verdict compare_sequences_by_rule(sequence_rule rule, input_stream& player, input_stream& answer)
+template <class Searches, step_count Count>
+inline comparison_outcome compare_sequences_by_rule(sequence_rule rule, input_stream& player, input_stream& answer)
 {
     switch (rule) {
     case sequence_rule::grid:
-        return compare_sequences<sequence_rule::grid, Searches>(player, answer);
+        return compare_sequences<sequence_rule::grid, Searches, Count>(player, answer);
     case sequence_rule::column:
-        return compare_sequences<sequence_rule::column, Searches>(player, answer);
+        return compare_sequences<sequence_rule::column, Searches, Count>(player, answer);
     case sequence_rule::row:
-        return compare_sequences<sequence_rule::row, Searches>(player, answer);
+        return compare_sequences<sequence_rule::row, Searches, Count>(player, answer);
     }
-    return number_verdict::differs;
+    return {};
 }
 
-number_verdict compare_sequences_sse2(sequence_rule rule, input_stream& player, input_stream& answer)
+template <class Searches>
+inline comparison_outcome compare_sequences_counting(sequence_rule rule, step_count count, input_stream& player,
+                                                     input_stream& answer)
 {
-    return compare_sequences_by_rule<sse2_searches>(rule, player, answer);
+    return count == step_count::kept ? compare_sequences_by_rule<Searches, step_count::kept>(rule, player, answer)
+                                     : compare_sequences_by_rule<Searches, step_count::skipped>(rule, player, answer);
+}
+
+comparison_outcome compare_sequences_sse2(sequence_rule rule, step_count count, input_stream& player,
+                                          input_stream& answer)
+{
+    return compare_sequences_counting<sse2_searches>(rule, count, player, answer);
 }
 
 #if defined(NUMBER_TEXT_HAS_AVX2)
 // The whole loop is compiled for AVX2, so that the searches inline into it.
-__attribute__((target("avx2,bmi,bmi2"), flatten)) number_verdict
-compare_sequences_avx2(sequence_rule rule, input_stream& player, input_stream& answer)
+__attribute__((target("avx2,bmi,bmi2,popcnt"), flatten)) comparison_outcome
+compare_sequences_avx2(sequence_rule rule, step_count count, input_stream& player, input_stream& answer)
 {
-    return compare_sequences_by_rule<avx2_searches>(rule, player, answer);
+    return compare_sequences_counting<avx2_searches>(rule, count, player, answer);
 }
 #endif
 
 } // namespace
 
-number_verdict compare_number_sequences(sequence_rule rule, input_stream& player, input_stream& answer)
+comparison_outcome compare_number_sequences(sequence_rule rule, step_count count, input_stream& player,
+                                            input_stream& answer)
 {
 #if defined(NUMBER_TEXT_HAS_AVX2)
-    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2")) {
-        return compare_sequences_avx2(rule, player, answer);
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") &&
+        __builtin_cpu_supports("popcnt")) {
+        return compare_sequences_avx2(rule, count, player, answer);
     }
 #endif
-    return compare_sequences_sse2(rule, player, answer);
+    return compare_sequences_sse2(rule, count, player, answer);
 }
 
-number_verdict compare_single_number(input_stream& player, input_stream& answer)
+comparison_outcome compare_single_number(input_stream& player, input_stream& answer)
 {
     number_value player_value = sentinel_value;
     number_value answer_value = sentinel_value;
-    read_number(player, player_value);
-    read_number(answer, answer_value);
+    const number_read player_first = read_number(player, player_value);
+    const number_read answer_first = read_number(answer, answer_value);
     if (player_value != answer_value) {
-        return number_verdict::differs;
+        return decided(verdict::differs, 1, player_first, answer_first);
     }
-    const int player_result = read_number(player, player_value).result;
-    const int answer_result = read_number(answer, answer_value).result;
-    return player_result == answer_result ? number_verdict::right : number_verdict::differs;
-}
-
-void report_number_verdict(number_verdict verdict)
-{
-    if (verdict == number_verdict::right) {
-        output("Right output!!!", 10);
-    }
-    output("Player's number differs with the answer!", 0);
+    const number_read player_second = read_number(player, player_value);
+    const number_read answer_second = read_number(answer, answer_value);
+    const bool alike = player_second.result == answer_second.result;
+    return decided(alike ? verdict::right : verdict::differs, 2, player_second, answer_second);
 }

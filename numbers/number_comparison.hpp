@@ -1,8 +1,7 @@
 #pragma once
 
-#include "frame/input_stream.hpp"
-
-enum class number_verdict { right, differs };
+#include "core/outcome.hpp"
+#include "input/input_stream.hpp"
 
 // How a side that gives no number at a step is judged: chk_grid_numbers also compares the
 // two conversion results, chk_column_numbers counts such a side as -1, chk_row_numbers lets
@@ -10,11 +9,28 @@ enum class number_verdict { right, differs };
 enum class sequence_rule { grid, column, row };
 
 // Number steps until a pair of numbers differs or both sides have ended.
-number_verdict compare_number_sequences(sequence_rule rule, input_stream& player, input_stream& answer);
+comparison_outcome compare_number_sequences(sequence_rule rule, step_count count, input_stream& player,
+                                            input_stream& answer);
 
 // The first number of each side, then whether both go on alike: both end there, both hold a
 // further number, or both hold further text that is not a number.
-number_verdict compare_single_number(input_stream& player, input_stream& answer);
+comparison_outcome compare_single_number(input_stream& player, input_stream& answer);
 
-// Hands the verdict of a number comparison to output(); never returns.
-[[noreturn]] void report_number_verdict(number_verdict verdict);
+// The number rules as the core's list names them.
+template <sequence_rule Rule>
+struct sequence_comparison {
+    template <step_count Count>
+    static comparison_outcome compare(input_stream& player, input_stream& answer)
+    {
+        return compare_number_sequences(Rule, Count, player, answer);
+    }
+};
+
+struct single_number_comparison {
+    // Its steps pass over nothing in bulk, so counting them costs nothing.
+    template <step_count>
+    static comparison_outcome compare(input_stream& player, input_stream& answer)
+    {
+        return compare_single_number(player, answer);
+    }
+};

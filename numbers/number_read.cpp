@@ -198,17 +198,18 @@ number_read read_number_across_blocks(input_stream& side, number_value& value)
     const bool was_ended = side.ended();
     bool consumed = false;
     if (!skip_space(side, consumed)) {
-        return {.result = -1, .advanced = consumed || !was_ended};
+        return {.result = -1, .advanced = consumed || !was_ended, .start = side.offset()};
     }
+    const std::uint64_t start = side.offset();
     const unsigned char first = *side.begin();
     const bool negative = first == '-';
     if (is_sign(first)) {
         side.consume(1);
         if (!side.fill() || !is_digit(*side.begin())) {
-            return {.result = 0, .advanced = true};
+            return {.result = 0, .advanced = true, .start = start};
         }
     } else if (!is_digit(first)) {
-        return {.result = 0, .advanced = consumed};
+        return {.result = 0, .advanced = consumed, .start = start};
     }
     digit_collector digits;
     while (side.fill()) {
@@ -219,5 +220,5 @@ number_read read_number_across_blocks(input_stream& side, number_value& value)
         }
     }
     value = digits.value(negative);
-    return {.result = 1, .advanced = true};
+    return {.result = 1, .advanced = true, .start = start};
 }

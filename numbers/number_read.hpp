@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frame/input_stream.hpp"
+#include "input/input_stream.hpp"
 
 #include <bit>
 #include <cstdint>
@@ -26,9 +26,12 @@ inline constexpr number_value sentinel_value{.negative = true, .long_digit_count
 // 0 the text there is not a number (nothing stored), -1 the data ended first (nothing stored).
 // `advanced` tells whether the read consumed a byte or met the end of the data: a read that
 // did neither leaves its side exactly as it was, and will do so again on every later read.
+// `start` is the offset of the first byte after the white space: the number's sign or first
+// digit, the byte that is not a number (a sign without digits included), or the end of the data.
 struct number_read {
     int result;
     bool advanced;
+    std::uint64_t start;
 };
 
 namespace number_detail {
@@ -108,6 +111,7 @@ inline number_read read_number(input_stream& side, number_value& value)
     if (position == limit) {
         return read_number_across_blocks(side, value);
     }
+    const std::uint64_t number_start = side.offset_of(position);
     const bool has_sign = is_sign(*position);
     const bool negative = *position == '-';
     position += has_sign ? 1 : 0;
@@ -116,7 +120,7 @@ inline number_read read_number(input_stream& side, number_value& value)
     const std::uint64_t first_stops = non_digit_bits(first);
     if ((first_stops & 0xFFU) != 0) {
         side.consume_to(position);
-        return {.result = 0, .advanced = position != start};
+        return {.result = 0, .advanced = position != start, .start = number_start};
     }
     if ((first & 0xFFU) == zero_digit && (first_stops & 0xFF00U) == 0) {
         return read_number_across_blocks(side, value); // leading zeros
@@ -139,5 +143,5 @@ inline number_read read_number(input_stream& side, number_value& value)
     side.consume_to(position + length);
     const bool zero = low == zero_digit && high == 0;
     value = number_value{.negative = negative && !zero, .long_digit_count = 0, .low = low, .high = high};
-    return {.result = 1, .advanced = true};
+    return {.result = 1, .advanced = true, .start = number_start};
 }

@@ -1,4 +1,4 @@
-#include "frame/input_stream.hpp"
+#include "input/input_stream.hpp"
 #include "support/memory_source.hpp"
 
 #include <gtest/gtest.h>

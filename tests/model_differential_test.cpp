@@ -56,18 +56,20 @@ void expect_model_verdicts(const std::string& alphabet, const char* name, Real r
 template <class Rule>
 verdict text_rule(input_stream& player, input_stream& answer)
 {
-    return compare_text<Rule>(player, answer) == text_verdict::right ? verdict::right : verdict::differs;
+    return compare_text<Rule>(player, answer).result == ::verdict::right ? verdict::right : verdict::differs;
 }
 
 template <sequence_rule Rule>
 verdict sequence(input_stream& player, input_stream& answer)
 {
-    return compare_number_sequences(Rule, player, answer) == number_verdict::right ? verdict::right : verdict::differs;
+    return compare_number_sequences(Rule, step_count::kept, player, answer).result == ::verdict::right
+               ? verdict::right
+               : verdict::differs;
 }
 
 verdict single(input_stream& player, input_stream& answer)
 {
-    return compare_single_number(player, answer) == number_verdict::right ? verdict::right : verdict::differs;
+    return compare_single_number(player, answer).result == ::verdict::right ? verdict::right : verdict::differs;
 }
 
 // Visible bytes, white space, a line end and a byte that folds to newline (0xFF, as the end of

@@ -1,4 +1,4 @@
-#include "frame/input_stream.hpp"
+#include "input/input_stream.hpp"
 #include "support/checker_run.hpp"
 #include "support/program_cases.hpp"
 

@@ -9,41 +9,42 @@
 
 namespace {
 
-constexpr number_verdict right = number_verdict::right;
-constexpr number_verdict differs = number_verdict::differs;
+constexpr verdict right = verdict::right;
+constexpr verdict differs = verdict::differs;
 
-std::string verdict_name(number_verdict verdict)
+std::string verdict_name(verdict result)
 {
-    return verdict == right ? "right" : "differs";
+    return result == right ? "right" : "differs";
 }
 
-using comparison = std::function<number_verdict(input_stream&, input_stream&)>;
+using comparison = std::function<comparison_outcome(input_stream&, input_stream&)>;
 
 comparison sequences(sequence_rule rule)
 {
-    return
-        [rule](input_stream& player, input_stream& answer) { return compare_number_sequences(rule, player, answer); };
+    return [rule](input_stream& player, input_stream& answer) {
+        return compare_number_sequences(rule, step_count::kept, player, answer);
+    };
 }
 
 const comparison single = compare_single_number;
 
-number_verdict judge(const comparison& compare, const std::string& player_text, const std::string& answer_text,
-                     const std::vector<std::size_t>& layout, std::size_t capacity)
+verdict judge(const comparison& compare, const std::string& player_text, const std::string& answer_text,
+              const std::vector<std::size_t>& layout, std::size_t capacity)
 {
     memory_source player_source(player_text, layout);
     memory_source answer_source(answer_text, layout);
     input_stream player(player_source, capacity);
     input_stream answer(answer_source, capacity);
-    return compare(player, answer);
+    return compare(player, answer).result;
 }
 
 // One row per pair of files: the verdict of each program, in the order grid, column, row.
 struct sequence_case {
     std::string player;
     std::string answer;
-    number_verdict grid;
-    number_verdict column;
-    number_verdict row;
+    verdict grid;
+    verdict column;
+    verdict row;
 };
 
 // Judges every row under every block layout and several buffer sizes, so that each block
@@ -51,13 +52,13 @@ struct sequence_case {
 void expect_sequence_verdicts(const std::vector<sequence_case>& cases)
 {
     for (const sequence_case& each : cases) {
-        const std::pair<sequence_rule, number_verdict> expected[] = {
+        const std::pair<sequence_rule, verdict> expected[] = {
             {sequence_rule::grid, each.grid}, {sequence_rule::column, each.column}, {sequence_rule::row, each.row}};
-        for (const auto& [rule, verdict] : expected) {
+        for (const auto& [rule, expected_verdict] : expected) {
             for (const auto& layout : block_layouts()) {
                 for (const std::size_t capacity : {1U, 3U, 16U, 64U, 100U, 4096U}) {
                     EXPECT_EQ(verdict_name(judge(sequences(rule), each.player, each.answer, layout, capacity)),
-                              verdict_name(verdict))
+                              verdict_name(expected_verdict))
                         << (rule == sequence_rule::grid     ? "grid"
                             : rule == sequence_rule::column ? "column"
                                                             : "row")
@@ -251,9 +252,9 @@ TEST(NumberSequenceRules, EqualNumbersSpacedDifferentlyDecideLikeSingleSteps)
             player[at] = mine;
             answer[at] = theirs;
             const bool equal = mine == "7" || mine == "0" || mine == "-7";
-            const number_verdict verdict = equal ? right : differs;
-            cases.push_back({one_a_line(player), spaced(answer), verdict, verdict, verdict});
-            cases.push_back({spaced(answer), one_a_line(player), verdict, verdict, verdict});
+            const verdict expected = equal ? right : differs;
+            cases.push_back({one_a_line(player), spaced(answer), expected, expected, expected});
+            cases.push_back({spaced(answer), one_a_line(player), expected, expected, expected});
         }
         std::vector<std::string> stopped = numbers;
         stopped[at] += ".5";
@@ -297,7 +298,7 @@ TEST(NumberSequenceRules, VerdictDoesNotDependOnTheBlocks)
                       spaces[random() % std::size(spaces)];
         }
         for (const sequence_rule rule : {sequence_rule::grid, sequence_rule::column, sequence_rule::row}) {
-            const number_verdict piecewise = judge(sequences(rule), player, answer, {1}, 1);
+            const verdict piecewise = judge(sequences(rule), player, answer, {1}, 1);
             EXPECT_EQ(verdict_name(judge(sequences(rule), player, answer, {}, 4096)), verdict_name(piecewise))
                 << "'" << player << "' against '" << answer << "'";
         }
@@ -307,7 +308,7 @@ TEST(NumberSequenceRules, VerdictDoesNotDependOnTheBlocks)
         const std::string player = common + random_text(random() % 4);
         const std::string answer = common + random_text(random() % 4);
         for (const sequence_rule rule : {sequence_rule::grid, sequence_rule::column, sequence_rule::row}) {
-            const number_verdict piecewise = judge(sequences(rule), player, answer, {1}, 1);
+            const verdict piecewise = judge(sequences(rule), player, answer, {1}, 1);
             for (const std::size_t capacity : {7U, 64U, 4096U}) {
                 EXPECT_EQ(verdict_name(judge(sequences(rule), player, answer, {}, capacity)), verdict_name(piecewise))
                     << "'" << player << "' against '" << answer << "', buffer " << capacity;
@@ -319,7 +320,7 @@ TEST(NumberSequenceRules, VerdictDoesNotDependOnTheBlocks)
 struct single_case {
     std::string player;
     std::string answer;
-    number_verdict expected;
+    verdict expected;
 };
 
 TEST(SingleNumberRule, ComparesTheFirstNumberThenHowBothGoOn)

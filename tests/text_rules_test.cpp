@@ -6,12 +6,12 @@ using namespace std::string_literals;
 
 namespace {
 
-constexpr text_verdict right = text_verdict::right;
-constexpr text_verdict differs = text_verdict::differs;
+constexpr verdict right = verdict::right;
+constexpr verdict differs = verdict::differs;
 
 TEST(LineVerbatimRule, ComparesTheFirstLineByteForByte)
 {
-    expect_text_verdicts<exact_reading_rule>({
+    expect_verdicts<exact_reading_rule>({
         {"", "", right, "both sides end in the first step"},
         {"", "x", differs, "end of data against x"},
         {"x", "", differs, "x against end of data"},
@@ -42,7 +42,7 @@ TEST(LineVerbatimRule, ComparesTheFirstLineByteForByte)
 
 TEST(PageVerbatimRule, ComparesEveryByteButNewlines)
 {
-    expect_text_verdicts<newline_skipping_reading_rule>({
+    expect_verdicts<newline_skipping_reading_rule>({
         {"", "", right, "both sides end in the first step"},
         {"", "x", differs, "end of data against x"},
         {"\n\n\n", "", right, "newlines only equal an empty file"},
@@ -75,8 +75,8 @@ TEST(PageVerbatimRule, ComparesEveryByteButNewlines)
 struct visible_case {
     std::string player;
     std::string answer;
-    text_verdict page;
-    text_verdict line;
+    verdict page;
+    verdict line;
     const char* why;
 };
 
@@ -88,8 +88,8 @@ void expect_visible_verdicts(const std::vector<visible_case>& cases)
         page_cases.push_back({each.player, each.answer, each.page, each.why});
         line_cases.push_back({each.player, each.answer, each.line, each.why});
     }
-    expect_text_verdicts<visible_reading_rule>(page_cases);
-    expect_text_verdicts<visible_or_newline_reading_rule>(line_cases);
+    expect_verdicts<visible_reading_rule>(page_cases);
+    expect_verdicts<visible_or_newline_reading_rule>(line_cases);
 }
 
 TEST(VisibleRules, CompareVisibleBytesOnly)
@@ -142,8 +142,8 @@ TEST(VisibleRules, ClassifyEveryByteValueByItsCode)
     for (int byte = 0; byte < 256; ++byte) {
         const std::string with_byte = before + static_cast<char>(byte) + after;
         const bool visible = byte >= 0x21 && byte <= 0x7E;
-        const text_verdict passed_over = visible ? differs : right;
-        const text_verdict line_passed_over = byte == '\n' ? differs : passed_over;
+        const verdict passed_over = visible ? differs : right;
+        const verdict line_passed_over = byte == '\n' ? differs : passed_over;
         page_cases.push_back({with_byte, before + after, passed_over, "a byte outside 0x21-0x7E is passed over"});
         page_cases.push_back({before + after, with_byte, passed_over, "the same on the answer side"});
         page_cases.push_back({with_byte, with_byte, right, "a byte against itself"});
@@ -151,8 +151,8 @@ TEST(VisibleRules, ClassifyEveryByteValueByItsCode)
         line_cases.push_back({before + after, with_byte, line_passed_over, "the same on the answer side"});
         line_cases.push_back({with_byte, before, byte == '\n' ? right : differs, "the line ends at newline only"});
     }
-    expect_text_verdicts<visible_reading_rule>(page_cases);
-    expect_text_verdicts<visible_or_newline_reading_rule>(line_cases);
+    expect_verdicts<visible_reading_rule>(page_cases);
+    expect_verdicts<visible_or_newline_reading_rule>(line_cases);
 }
 
 // Long runs of passed-over bytes and long visible stretches spaced differently on the two
@@ -175,7 +175,7 @@ TEST(VisibleRules, PassOverRunsThatCrossBufferBoundaries)
             text + blanks.substr(0, static_cast<std::size_t>(word % 9 + 1)) + (word % 10 == 9 ? "\r\n" : "  ");
     }
     const std::string changed = single_spaced.substr(0, 1001) + "#" + single_spaced.substr(1002);
-    expect_text_verdicts<visible_reading_rule>({
+    expect_verdicts<visible_reading_rule>({
         {"a" + passed_over + "b", "ab", right, "a long run inside the text"},
         {passed_over + "ab" + passed_over, "a" + passed_over + "b", right, "runs on both sides"},
         {passed_over, "", right, "a file of passed-over bytes only"},
@@ -193,7 +193,7 @@ TEST(VisibleRules, PassOverRunsThatCrossBufferBoundaries)
     std::erase(one_line, '\n');
     std::string one_wide_line = widely_spaced;
     std::erase(one_wide_line, '\n');
-    expect_text_verdicts<visible_or_newline_reading_rule>({
+    expect_verdicts<visible_or_newline_reading_rule>({
         {"a" + no_newline + "b", "ab", right, "a long run without newline inside the line"},
         {one_line + "\nrest", one_wide_line + "\nother", right, "long first lines spaced differently"},
         {one_line + "#\n", one_wide_line, differs, "one visible byte more at the line end"},
@@ -234,7 +234,7 @@ TEST(StagedComparison, DecidesWhereverTheStagedStretchesEnd)
     for (const std::size_t at : {std::size_t{0}, stretch - 1, stretch, stretch + 1, 2 * stretch, text.size() - 1}) {
         SCOPED_TRACE(at);
         const std::string longer = text.substr(0, at) + "Z" + text.substr(at);
-        expect_text_verdicts<visible_reading_rule>({
+        expect_verdicts<visible_reading_rule>({
             {spaced(text, 5, " "), spaced(text, 3, "\r\n\t"), right, "the same text spaced differently"},
             {spaced(changed_at(at), 5, " "), spaced(text, 3, "\r\n"), differs, "one byte changed"},
             {spaced(text, 4, "\xC3\xA9"), spaced(changed_at(at), 1, " "), differs, "one byte changed, answer side"},
@@ -245,14 +245,14 @@ TEST(StagedComparison, DecidesWhereverTheStagedStretchesEnd)
             {spaced(half, 2, " ") + changed_at(at).substr(half.size()), spaced(half, 3, " ") + rest,
              at >= half.size() ? differs : right, "spaced differently, then equal up to a change"},
         });
-        expect_text_verdicts<visible_or_newline_reading_rule>({
+        expect_verdicts<visible_or_newline_reading_rule>({
             {spaced(text, 5, " ") + "\nx", spaced(text, 3, "\r\t") + "\ny", right,
              "long first lines spaced differently"},
             {spaced(changed_at(at), 5, " ") + "\n", spaced(text, 3, "\r\t"), differs, "one byte changed"},
             {spaced(text.substr(0, at), 5, " ") + "\n" + text.substr(at), spaced(text, 2, "\x0C"), differs,
              "the player's line ends early"},
         });
-        expect_text_verdicts<newline_skipping_reading_rule>({
+        expect_verdicts<newline_skipping_reading_rule>({
             {spaced(text, 5, "\n"), spaced(text, 3, "\n\n"), right, "line breaks in other places"},
             {spaced(changed_at(at), 5, "\n"), spaced(text, 3, "\n"), differs, "one byte changed"},
             {spaced(text.substr(0, at), 5, "\n") + "\xC3" + "tail", spaced(text, 4, "\n"), differs,
@@ -266,13 +266,13 @@ TEST(StagedComparison, DecidesWhereverTheStagedStretchesEnd)
 TEST(InStepFastPath, SeesTheDecidingByteAfterALongIdenticalRun)
 {
     const std::string run(5000, 'q');
-    expect_text_verdicts<exact_reading_rule>({
+    expect_verdicts<exact_reading_rule>({
         {run + "a\n", run + "b\n", differs, "difference after a long run"},
         {run + "\n" + "x", run + "\n" + "y", right, "line end after a long run"},
         {run + "\xC3", run + "\n", right, "high byte against newline after a long run"},
         {run, run + "q", differs, "one side one byte longer"},
     });
-    expect_text_verdicts<newline_skipping_reading_rule>({
+    expect_verdicts<newline_skipping_reading_rule>({
         {run + "\n" + run, run + run, right, "newline inside a long run on one side only"},
         {run + "\n" + run + "a", run + run + "b", differs, "difference after a newline in the run"},
         {run + "\xC3" + "tail", run, right, "high byte after a long run against the end"},
@@ -287,7 +287,7 @@ TEST(ComparisonLoop, ReadsNoFurtherThanTheDecidingByte)
     memory_source answer_source("abc\nrest", {1});
     input_stream player(player_source);
     input_stream answer(answer_source);
-    EXPECT_EQ(compare_text<exact_reading_rule>(player, answer), right);
+    EXPECT_EQ(compare_text<exact_reading_rule>(player, answer).result, right);
     EXPECT_EQ(player_source.consumed(), 4U);
     EXPECT_EQ(answer_source.consumed(), 4U);
 
@@ -295,7 +295,7 @@ TEST(ComparisonLoop, ReadsNoFurtherThanTheDecidingByte)
     memory_source differing_answer("abY and more", {1});
     input_stream player2(differing_player);
     input_stream answer2(differing_answer);
-    EXPECT_EQ(compare_text<newline_skipping_reading_rule>(player2, answer2), differs);
+    EXPECT_EQ(compare_text<newline_skipping_reading_rule>(player2, answer2).result, differs);
     EXPECT_EQ(differing_answer.consumed(), 3U);
 }
 
@@ -307,7 +307,7 @@ TEST(ComparisonLoop, VisibleRulesReadNoFurtherThanTheDecidingByte)
     memory_source answer_source("ab  Y more", {1});
     input_stream player(player_source);
     input_stream answer(answer_source);
-    EXPECT_EQ(compare_text<visible_reading_rule>(player, answer), differs);
+    EXPECT_EQ(compare_text<visible_reading_rule>(player, answer).result, differs);
     EXPECT_EQ(player_source.consumed(), 5U);
     EXPECT_EQ(answer_source.consumed(), 5U);
 
@@ -315,7 +315,7 @@ TEST(ComparisonLoop, VisibleRulesReadNoFurtherThanTheDecidingByte)
     memory_source line_answer("ab \r\nrest", {1});
     input_stream player2(line_player);
     input_stream answer2(line_answer);
-    EXPECT_EQ(compare_text<visible_or_newline_reading_rule>(player2, answer2), right);
+    EXPECT_EQ(compare_text<visible_or_newline_reading_rule>(player2, answer2).result, right);
     EXPECT_EQ(line_player.consumed(), 4U);
     EXPECT_EQ(line_answer.consumed(), 5U);
 }

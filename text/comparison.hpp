@@ -1,14 +1,14 @@
 #pragma once
 
-#include "frame/input_stream.hpp"
+#include "core/outcome.hpp"
+#include "input/input_stream.hpp"
 #include "text/in_step_scan.hpp"
 #include "text/reading_rules.hpp"
 #include "text/staged_characters.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
-
-enum class text_verdict { right, differs };
 
 namespace text_detail {
 
@@ -22,10 +22,10 @@ constexpr line_end_bytes line_ends_of()
 
 // Runs comparison steps on staged characters: the player's side stages a stretch, the
 // answer's side stages as many to match it, and the two are compared at once. Gives the
-// verdict when one falls, or nothing once the stretch has been matched; both sides then
-// stand just after the same number of steps.
+// outcome when one falls, or nothing once the stretch has been matched; both sides then
+// stand just after the same number of steps, which `steps` counts.
 template <class Rule>
-std::optional<text_verdict> compare_staged(input_stream& player, input_stream& answer)
+std::optional<comparison_outcome> compare_staged(input_stream& player, input_stream& answer, std::uint64_t& steps)
 {
     staged_characters<Rule> player_characters;
     staged_characters<Rule> answer_characters;
@@ -34,15 +34,34 @@ std::optional<text_verdict> compare_staged(input_stream& player, input_stream& a
         answer_characters.stage(answer, player_characters.remaining());
         const std::size_t count = answer_characters.remaining();
         constexpr line_end_bytes no_line_ends{.newline = false, .high_bytes = false};
-        if (find_in_step_stop<no_line_ends>(player_characters.next(), answer_characters.next(), count) != count) {
-            return text_verdict::differs;
+        const std::size_t equal =
+            find_in_step_stop<no_line_ends>(player_characters.next(), answer_characters.next(), count);
+        if (equal != count || answer_characters.ends_line()) {
+            // The deciding character is the first that differs, or the line end both gave.
+            const std::size_t deciding = equal != count ? equal : count - 1;
+            steps += deciding + 1;
+            return comparison_outcome{.result = equal != count ? verdict::differs : verdict::right,
+                                      .step = steps,
+                                      .player = player_characters.place_of(deciding, player),
+                                      .answer = answer_characters.place_of(deciding, answer)};
         }
-        if (answer_characters.ends_line()) {
-            return text_verdict::right;
-        }
+        steps += count;
         player_characters.drop(count);
     } while (player_characters.remaining() != 0);
     return std::nullopt;
+}
+
+// The comparison steps taken over a stretch of identical bytes without a line end: one for
+// each compared byte.
+template <class Rule>
+std::uint64_t steps_over_identical(const unsigned char* bytes, std::size_t length)
+{
+    constexpr role_ranges ranges = ranges_of<Rule>();
+    if constexpr (every_byte_compared_or_line_end(ranges)) {
+        return length;
+    } else {
+        return count_compared<ranges>(bytes, length);
+    }
 }
 
 } // namespace text_detail
@@ -52,37 +71,45 @@ std::optional<text_verdict> compare_staged(input_stream& player, input_stream& a
 // run is passed over in bulk up to its first line end (which then ends both sides alike).
 // Where the bytes differ, the steps go on over staged characters until the sides hold the
 // same bytes again.
-template <class Rule>
-text_verdict compare_text(input_stream& player, input_stream& answer)
+template <class Rule, step_count Count = step_count::kept>
+comparison_outcome compare_text(input_stream& player, input_stream& answer)
 {
     using namespace text_detail;
     constexpr line_end_bytes line_ends = line_ends_of<Rule>();
+    std::uint64_t steps = 0;
     for (;;) {
         if (player.fill() && answer.fill()) {
             const std::size_t length = std::min(player.available(), answer.available());
             const std::size_t stop = find_in_step_stop<line_ends>(player.begin(), answer.begin(), length);
+            if constexpr (Count == step_count::kept) {
+                steps += steps_over_identical<Rule>(player.begin(), stop);
+            }
             if (stop == length) {
                 player.consume(length);
                 answer.consume(length);
                 continue;
             }
             if (player.begin()[stop] == answer.begin()[stop]) {
-                return text_verdict::right;
+                return comparison_outcome{.result = verdict::right,
+                                          .step = steps + 1,
+                                          .player = {.offset = player.offset() + stop, .held = held_kind::line_end},
+                                          .answer = {.offset = answer.offset() + stop, .held = held_kind::line_end}};
             }
             player.consume(stop);
             answer.consume(stop);
         }
-        if (const std::optional<text_verdict> verdict = compare_staged<Rule>(player, answer)) {
-            return *verdict;
+        if (const std::optional<comparison_outcome> outcome = compare_staged<Rule>(player, answer, steps)) {
+            return *outcome;
         }
     }
 }
 
-// Hands the verdict of a text comparison to output(); never returns.
-[[noreturn]] void report_text_verdict(text_verdict verdict);
-
+// A text rule as the core's list names it.
 template <class Rule>
-[[noreturn]] void run_comparison_loop(input_stream& player, input_stream& answer)
-{
-    report_text_verdict(compare_text<Rule>(player, answer));
-}
+struct text_comparison {
+    template <step_count Count>
+    static comparison_outcome compare(input_stream& player, input_stream& answer)
+    {
+        return compare_text<Rule, Count>(player, answer);
+    }
+};

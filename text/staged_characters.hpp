@@ -1,7 +1,9 @@
 #pragma once
 
-#include "frame/input_stream.hpp"
+#include "input/input_stream.hpp"
 #include "text/reading_rules.hpp"
+
+#include "core/outcome.hpp"
 
 #include <algorithm>
 #include <array>
@@ -71,21 +73,31 @@ struct block_roles {
 
 inline constexpr std::size_t block_size = 16;
 
+#if defined(__SSE2__)
+// The lanes of a block that hold compared bytes, all ones each.
 template <role_ranges Ranges>
-block_roles classify_block(const unsigned char* bytes)
+__m128i compared_lanes(__m128i block)
 {
     static_assert(Ranges.compared_first <= Ranges.compared_last, "a rule compares at least one byte value");
     constexpr bool newline_in_range = Ranges.compared_first <= '\n' && '\n' <= Ranges.compared_last;
-#if defined(__SSE2__)
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
     // One signed comparison tests the range: the shift puts compared_first at -128.
     const __m128i shifted = _mm_add_epi8(block, _mm_set1_epi8(static_cast<char>(0x80 - Ranges.compared_first)));
     constexpr int range_end = -128 + (Ranges.compared_last - Ranges.compared_first) + 1;
-    __m128i compared = _mm_cmplt_epi8(shifted, _mm_set1_epi8(static_cast<char>(range_end)));
-    const __m128i newline = _mm_cmpeq_epi8(block, _mm_set1_epi8('\n'));
+    const __m128i compared = _mm_cmplt_epi8(shifted, _mm_set1_epi8(static_cast<char>(range_end)));
     if constexpr (newline_in_range) {
-        compared = _mm_andnot_si128(newline, compared);
+        return _mm_andnot_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('\n')), compared);
     }
+    return compared;
+}
+#endif
+
+template <role_ranges Ranges>
+block_roles classify_block(const unsigned char* bytes)
+{
+#if defined(__SSE2__)
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+    const __m128i compared = compared_lanes<Ranges>(block);
+    const __m128i newline = _mm_cmpeq_epi8(block, _mm_set1_epi8('\n'));
     block_roles roles{.compared = static_cast<unsigned>(_mm_movemask_epi8(compared)), .line_end = 0};
     if constexpr (Ranges.newline == byte_role::line_end) {
         roles.line_end |= static_cast<unsigned>(_mm_movemask_epi8(newline));
@@ -103,6 +115,41 @@ block_roles classify_block(const unsigned char* bytes)
     }
     return roles;
 #endif
+}
+
+// Whether every byte that can stand in a stretch without a line end is compared, so that the
+// stretch takes one step a byte.
+constexpr bool every_byte_compared_or_line_end(const role_ranges& ranges)
+{
+    return ranges.newline == byte_role::line_end && ranges.high_bytes == byte_role::line_end &&
+           ranges.compared_first == 0 && ranges.compared_last == 0x7F;
+}
+
+// How many of the `length` bytes at `bytes` are compared.
+template <role_ranges Ranges>
+std::uint64_t count_compared(const unsigned char* bytes, std::size_t length)
+{
+    std::uint64_t count = 0;
+    std::size_t index = 0;
+#if defined(__SSE2__)
+    // Each lane counts its compared bytes for up to 255 blocks, then the lanes are summed.
+    constexpr std::size_t blocks_per_sum = 255;
+    while (length - index >= block_size) {
+        const std::size_t blocks = std::min((length - index) / block_size, blocks_per_sum);
+        __m128i lane_counts = _mm_setzero_si128();
+        for (std::size_t block = 0; block < blocks; ++block, index += block_size) {
+            const __m128i bytes_there = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + index));
+            lane_counts = _mm_sub_epi8(lane_counts, compared_lanes<Ranges>(bytes_there));
+        }
+        const __m128i sums = _mm_sad_epu8(lane_counts, _mm_setzero_si128());
+        count += static_cast<std::uint32_t>(_mm_cvtsi128_si32(sums)) +
+                 static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)));
+    }
+#endif
+    for (; index < length; ++index) {
+        count += Ranges.role_of(bytes[index]) == byte_role::compared ? 1 : 0;
+    }
+    return count;
 }
 
 // Block appenders: each stores the compared bytes of a block (bit i of `compared` for byte
@@ -185,12 +232,38 @@ public:
     {
         count_ = 0;
         next_ = 0;
+        staged_end_of_data_ = false;
         while (count_ == 0) {
             if (!side.fill()) {
                 characters_[count_++] = staged_line_end;
+                staged_end_of_data_ = true;
                 return;
             }
+            origin_ = side.begin();
             pack(side, std::min(limit, capacity));
+        }
+    }
+
+    // Where the character `ahead` of the next one was taken from `side`, the stream it was
+    // staged from. Walks the bytes again from where the staging began, which are still in the
+    // side's buffer: a side is read from its source only while nothing is staged.
+    [[nodiscard]] side_place place_of(std::size_t ahead, const input_stream& side) const
+    {
+        if (staged_end_of_data_) {
+            return {.offset = side.offset(), .held = held_kind::ended};
+        }
+        const std::size_t index = next_ + ahead;
+        std::size_t seen = 0;
+        for (const unsigned char* position = origin_;; ++position) {
+            const byte_role role = roles[*position];
+            if (role == byte_role::passed_over) {
+                continue;
+            }
+            if (seen == index) {
+                return {.offset = side.offset_of(position),
+                        .held = role == byte_role::compared ? held_kind::character : held_kind::line_end};
+            }
+            ++seen;
         }
     }
 
@@ -284,6 +357,8 @@ private:
     unsigned char characters_[capacity + block_size];
     std::size_t count_ = 0;
     std::size_t next_ = 0;
+    const unsigned char* origin_ = nullptr; // the side's next byte when the staged characters began
+    bool staged_end_of_data_ = false;
 };
 
 } // namespace text_detail

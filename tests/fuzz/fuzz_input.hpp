@@ -8,7 +8,7 @@
 // edits that turn a copy of the player's output into it: pairs that agree nearly everywhere
 // reach the fast paths over identical and alike stretches far more often than random pairs.
 
-#include "frame/input_stream.hpp"
+#include "input/input_stream.hpp"
 #include "model/checker_model.hpp"
 #include "support/memory_source.hpp"
 

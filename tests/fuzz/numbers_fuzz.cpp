@@ -9,14 +9,14 @@ namespace {
 
 struct number_rule {
     const char* name;
-    number_verdict (*real)(input_stream&, input_stream&);
+    comparison_outcome (*real)(input_stream&, input_stream&);
     checker_model::verdict (*model)(const std::string&, const std::string&);
 };
 
 template <sequence_rule Rule>
-number_verdict compare_sequences(input_stream& player, input_stream& answer)
+comparison_outcome compare_sequences(input_stream& player, input_stream& answer)
 {
-    return compare_number_sequences(Rule, player, answer);
+    return compare_number_sequences(Rule, step_count::kept, player, answer);
 }
 
 constexpr number_rule rules[] = {
@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     memory_source answer_source(parsed.answer, parsed.answer_blocks);
     input_stream player(player_source, parsed.buffer_size);
     input_stream answer(answer_source, parsed.buffer_size);
-    const checker_model::verdict real = rule.real(player, answer) == number_verdict::right
+    const checker_model::verdict real = rule.real(player, answer).result == ::verdict::right
                                             ? checker_model::verdict::right
                                             : checker_model::verdict::differs;
     const checker_model::verdict model = rule.model(parsed.player, parsed.answer);

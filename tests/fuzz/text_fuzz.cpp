@@ -14,8 +14,8 @@ checker_model::verdict judge_with(const fuzz_input::check& parsed)
     memory_source answer_source(parsed.answer, parsed.answer_blocks);
     input_stream player(player_source, parsed.buffer_size);
     input_stream answer(answer_source, parsed.buffer_size);
-    return compare_text<Rule>(player, answer) == text_verdict::right ? checker_model::verdict::right
-                                                                     : checker_model::verdict::differs;
+    return compare_text<Rule>(player, answer).result == ::verdict::right ? checker_model::verdict::right
+                                                                         : checker_model::verdict::differs;
 }
 
 struct text_rule {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frame/input_stream.hpp"
+#include "input/input_stream.hpp"
 
 #include <algorithm>
 #include <cstring>

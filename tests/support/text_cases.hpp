@@ -10,19 +10,19 @@
 struct text_case {
     std::string player;
     std::string answer;
-    text_verdict expected;
+    verdict expected;
     const char* why;
 };
 
-inline std::string verdict_name(text_verdict verdict)
+inline std::string verdict_name(verdict result)
 {
-    return verdict == text_verdict::right ? "right" : "differs";
+    return result == verdict::right ? "right" : "differs";
 }
 
 // Judges every case with the given rule under every block layout and several buffer sizes,
 // so that each boundary falls inside runs, before line ends and between the two sides' steps.
 template <class Rule>
-void expect_text_verdicts(const std::vector<text_case>& cases)
+void expect_verdicts(const std::vector<text_case>& cases)
 {
     for (const text_case& each : cases) {
         for (const auto& layout : block_layouts()) {
@@ -31,8 +31,8 @@ void expect_text_verdicts(const std::vector<text_case>& cases)
                 memory_source answer_source(each.answer, layout);
                 input_stream player(player_source, capacity);
                 input_stream answer(answer_source, capacity);
-                const text_verdict verdict = compare_text<Rule>(player, answer);
-                EXPECT_EQ(verdict_name(verdict), verdict_name(each.expected))
+                const verdict result = compare_text<Rule>(player, answer).result;
+                EXPECT_EQ(verdict_name(result), verdict_name(each.expected))
                     << each.why << " (" << describe_layout(layout) << ", buffer " << capacity << ")";
             }
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <new>
 
@@ -21,8 +22,26 @@ public:
     explicit fd_source(int fd) : fd_(fd) {}
     std::size_t read_some(unsigned char* buffer, std::size_t capacity) override;
 
+    [[nodiscard]] int fd() const { return fd_; }
+    // The error of a read that failed, or 0: the data then ended early, which a front-end that
+    // must not judge a partial output reports as a failure of the check.
+    [[nodiscard]] int read_error() const { return read_error_; }
+
 private:
     int fd_;
+    int read_error_ = 0;
+};
+
+// Sees each buffer of data that an input_stream is about to replace.
+class discard_observer {
+public:
+    virtual ~discard_observer() = default;
+    virtual void discarding(const unsigned char* begin, const unsigned char* end, std::uint64_t offset) = 0;
+
+protected:
+    discard_observer() = default;
+    discard_observer(const discard_observer&) = default;
+    discard_observer& operator=(const discard_observer&) = default;
 };
 
 // A forward reader over a source with a buffer of fixed size, so memory does not grow with
@@ -44,6 +63,20 @@ public:
     // Makes at least one byte available unless the data has ended; reads from the source only
     // when the buffer is empty. Returns false at the end of the data.
     bool fill() { return next_ != last_ || refill(); }
+
+    // Offsets from the start of the data: of the next unconsumed byte, and of a buffered byte.
+    [[nodiscard]] std::uint64_t offset() const { return offset_of(next_); }
+    [[nodiscard]] std::uint64_t offset_of(const unsigned char* position) const
+    {
+        return buffer_offset_ + static_cast<std::uint64_t>(position - buffer_.get());
+    }
+    // The whole buffer as last filled, consumed bytes included, and the offset of its first byte.
+    [[nodiscard]] const unsigned char* buffer_start() const { return buffer_.get(); }
+    [[nodiscard]] std::uint64_t buffer_offset() const { return buffer_offset_; }
+
+    // Called with each filled buffer just before a refill replaces it, so that a reader that
+    // cannot read its data again can keep what it needs of it. At most one.
+    void set_discard_observer(discard_observer* observer) { discard_observer_ = observer; }
 
     // The end-of-file indicator: set once a read has met the end of the data (or failed).
     [[nodiscard]] bool ended() const { return ended_; }
@@ -68,5 +101,7 @@ private:
     std::size_t capacity_;
     const unsigned char* next_;
     const unsigned char* last_;
+    std::uint64_t buffer_offset_ = 0;
+    discard_observer* discard_observer_ = nullptr;
     bool ended_ = false;
 };

@@ -23,6 +23,7 @@ std::size_t fd_source::read_some(unsigned char* buffer, std::size_t capacity)
             return static_cast<std::size_t>(count);
         }
         if (errno != EINTR) {
+            read_error_ = errno;
             return 0;
         }
     }
@@ -46,6 +47,10 @@ bool input_stream::refill()
         return false;
     }
     ASAN_UNPOISON_MEMORY_REGION(buffer_.get(), capacity_);
+    if (discard_observer_ != nullptr && last_ != buffer_.get()) {
+        discard_observer_->discarding(buffer_.get(), last_, buffer_offset_);
+    }
+    buffer_offset_ += static_cast<std::uint64_t>(last_ - buffer_.get());
     const std::size_t count = source_.read_some(buffer_.get(), capacity_);
     next_ = buffer_.get();
     last_ = next_ + count;

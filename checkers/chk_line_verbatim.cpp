@@ -1,8 +1,0 @@
-#include "frame/frame.hpp"
-#include "text/comparison.hpp"
-
-int main(int argc, char** argv)
-{
-    run_frame_steps(argc, argv);
-    run_comparison_loop<exact_reading_rule>(*fpout, *fpans);
-}
