@@ -11,8 +11,6 @@
 
 namespace {
 
-using checker_model::verdict;
-
 std::vector<std::string> all_strings_up_to(std::size_t length, const std::string& alphabet)
 {
     std::vector<std::string> strings{""};
@@ -30,14 +28,14 @@ std::vector<std::string> all_strings_up_to(std::size_t length, const std::string
 // Runs `real` on every pair under two reader setups and expects the model's verdict.
 template <class Real>
 void expect_model_verdicts(const std::string& alphabet, const char* name, Real real,
-                           verdict (*model)(const std::string&, const std::string&))
+                           comparison_outcome (*model)(const std::string&, const std::string&))
 {
     const std::vector<std::string> strings = all_strings_up_to(3, alphabet);
     const std::pair<std::vector<std::size_t>, std::size_t> setups[] = {{{1}, 2}, {{}, 4096}};
     int failures = 0;
     for (const std::string& player_output : strings) {
         for (const std::string& standard_answer : strings) {
-            const verdict expected = model(player_output, standard_answer);
+            const verdict expected = model(player_output, standard_answer).result;
             for (const auto& [blocks, buffer_size] : setups) {
                 memory_source player_source(player_output, blocks);
                 memory_source answer_source(standard_answer, blocks);

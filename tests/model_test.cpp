@@ -4,8 +4,6 @@
 
 namespace {
 
-using checker_model::verdict;
-
 const char* verdict_name(verdict value)
 {
     return value == verdict::right ? "right" : "differs";
@@ -33,7 +31,7 @@ TEST(Model, GivesTheDocumentedVerdictOfEveryEdgeCase)
     for (const checker_model::checker_cases& table : checker_model::edge_case_tables()) {
         const checker_model::model_rule rule = checker_model::model_rule_of(table.checker);
         for (const checker_model::edge_case& each : table.cases) {
-            EXPECT_STREQ(verdict_name(rule(each.player, each.answer)), verdict_name(each.expected))
+            EXPECT_STREQ(verdict_name(rule(each.player, each.answer).result), verdict_name(each.expected))
                 << table.checker << " on " << shown(each.player) << " against " << shown(each.answer);
         }
     }
@@ -73,7 +71,7 @@ TEST(Model, NumberReadStopsAndSetsTheIndicatorAsTheConversionDoes)
     for (const read_case& each : cases) {
         checker_model::byte_stream side(each.data);
         checker_model::exact_value value = checker_model::sentinel_value;
-        EXPECT_EQ(checker_model::read_number(side, value), each.result) << shown(each.data);
+        EXPECT_EQ(checker_model::read_number(side, value).result, each.result) << shown(each.data);
         EXPECT_EQ(value, each.value) << shown(each.data);
         EXPECT_EQ(side.position(), each.position) << shown(each.data);
         EXPECT_EQ(side.end_of_file(), each.end_of_file) << shown(each.data);

@@ -149,15 +149,14 @@ inline std::string describe(const check& parsed, const char* rule_name)
 }
 
 // Stops the fuzzer, naming the input, when the comparison code and the model disagree.
-inline void stop_if_verdicts_differ(checker_model::verdict real, checker_model::verdict model, const check& parsed,
-                                    const char* rule_name)
+inline void stop_if_verdicts_differ(verdict real, verdict model, const check& parsed, const char* rule_name)
 {
     if (real == model) {
         return;
     }
     std::fprintf(stderr, "verdicts differ: comparison says %s, model says %s\n  %s\n",
-                 real == checker_model::verdict::right ? "right" : "differs",
-                 model == checker_model::verdict::right ? "right" : "differs", describe(parsed, rule_name).c_str());
+                 real == verdict::right ? "right" : "differs", model == verdict::right ? "right" : "differs",
+                 describe(parsed, rule_name).c_str());
     std::abort();
 }
 

@@ -10,7 +10,7 @@ namespace {
 struct number_rule {
     const char* name;
     number_verdict (*real)(input_stream&, input_stream&);
-    checker_model::verdict (*model)(const std::string&, const std::string&);
+    comparison_outcome (*model)(const std::string&, const std::string&);
 };
 
 template <sequence_rule Rule>
@@ -39,10 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     memory_source answer_source(parsed.answer, parsed.answer_blocks);
     input_stream player(player_source, parsed.buffer_size);
     input_stream answer(answer_source, parsed.buffer_size);
-    const checker_model::verdict real = rule.real(player, answer) == number_verdict::right
-                                            ? checker_model::verdict::right
-                                            : checker_model::verdict::differs;
-    const checker_model::verdict model = rule.model(parsed.player, parsed.answer);
+    const verdict real = rule.real(player, answer) == number_verdict::right ? verdict::right : verdict::differs;
+    const verdict model = rule.model(parsed.player, parsed.answer).result;
     fuzz_input::stop_if_verdicts_differ(real, model, parsed, rule.name);
     return 0;
 }

@@ -8,20 +8,19 @@
 namespace {
 
 template <class Rule>
-checker_model::verdict judge_with(const fuzz_input::check& parsed)
+verdict judge_with(const fuzz_input::check& parsed)
 {
     memory_source player_source(parsed.player, parsed.player_blocks);
     memory_source answer_source(parsed.answer, parsed.answer_blocks);
     input_stream player(player_source, parsed.buffer_size);
     input_stream answer(answer_source, parsed.buffer_size);
-    return compare_text<Rule>(player, answer) == text_verdict::right ? checker_model::verdict::right
-                                                                     : checker_model::verdict::differs;
+    return compare_text<Rule>(player, answer) == text_verdict::right ? verdict::right : verdict::differs;
 }
 
 struct text_rule {
     const char* name;
-    checker_model::verdict (*real)(const fuzz_input::check&);
-    checker_model::verdict (*model)(const std::string&, const std::string&);
+    verdict (*real)(const fuzz_input::check&);
+    comparison_outcome (*model)(const std::string&, const std::string&);
 };
 
 constexpr text_rule rules[] = {
@@ -40,8 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const text_rule& rule = rules[parsed.rule];
-    const checker_model::verdict real = rule.real(parsed);
-    const checker_model::verdict model = rule.model(parsed.player, parsed.answer);
+    const verdict real = rule.real(parsed);
+    const verdict model = rule.model(parsed.player, parsed.answer).result;
     fuzz_input::stop_if_verdicts_differ(real, model, parsed, rule.name);
     return 0;
 }
