@@ -27,12 +27,14 @@ comparison_outcome compare_by(input_stream& player, input_stream& answer)
 }
 
 // The same, for a rule chosen at run time (tests and fuzzers; each program is built for one).
-inline comparison_outcome compare_by_rule(rule_id rule, input_stream& player, input_stream& answer)
+inline comparison_outcome compare_by_rule(rule_id rule, input_stream& player, input_stream& answer,
+                                          step_count count = step_count::kept)
 {
     switch (rule) {
 #define CHECKER_RULE(name, family, comparison)                                                                         \
     case rule_id::name:                                                                                                \
-        return compare_by<rule_id::name>(player, answer);
+        return count == step_count::kept ? compare_by<rule_id::name, step_count::kept>(player, answer)                 \
+                                         : compare_by<rule_id::name, step_count::skipped>(player, answer);
 #include "core/rules.def"
 #undef CHECKER_RULE
     }

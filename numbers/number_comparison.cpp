@@ -10,6 +10,7 @@ namespace {
 
 using number_detail::is_digit;
 using number_detail::is_sign;
+using number_detail::is_space;
 
 enum class identical_steps { none, passed_over, stand_still };
 
@@ -64,8 +65,11 @@ inline identical_pass pass_over_identical_steps(input_stream& player, input_stre
     }
     const std::size_t stop = FindStop(bytes, answer.begin(), length);
     if (stop != length && bytes[stop] == answer.begin()[stop]) {
+        // White space before the text is consumed by one more step that finds no number there,
+        // and the step after it stands still.
+        const std::uint64_t steps_before = stop != 0 && is_space(bytes[stop - 1]) ? 1 : 0;
         return {.steps = identical_steps::stand_still,
-                .step_count = Count == step_count::kept ? count_number_steps<Classify>(bytes, stop) : 0,
+                .step_count = Count == step_count::kept ? count_number_steps<Classify>(bytes, stop) + steps_before : 0,
                 .player_stop = player.offset() + stop,
                 .answer_stop = answer.offset() + stop};
     }

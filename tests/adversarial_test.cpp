@@ -59,8 +59,8 @@ void expect_every_program(const checker_sandbox& sandbox, const fs::path& player
     }
 }
 
-const auto right = [](const std::string&) { return checker_model::verdict::right; };
-const auto differs = [](const std::string&) { return checker_model::verdict::differs; };
+const auto right = [](const std::string&) { return verdict::right; };
+const auto differs = [](const std::string&) { return verdict::differs; };
 
 TEST(Adversarial, LineOf64MiB)
 {
@@ -71,7 +71,7 @@ TEST(Adversarial, LineOf64MiB)
     expect_every_program(sandbox, line, same, right, "equal 64 MiB lines");
     // chk_single_number looks at the first two numbers only.
     const auto all_but_single_number_differ = [](const std::string& program) {
-        return program == "chk_single_number" ? checker_model::verdict::right : checker_model::verdict::differs;
+        return program == "chk_single_number" ? verdict::right : verdict::differs;
     };
     expect_every_program(sandbox, line, last_differs, all_but_single_number_differ,
                          "64 MiB lines differing in the last byte");
@@ -99,7 +99,7 @@ TEST(Adversarial, SameNumbersSpacedDifferentlyFor64MiB)
     const fs::path many_lines = write_large(sandbox, "many-lines", lined, lined.size() * count, "5\n");
     const auto expected = [](const std::string& program) {
         const bool right = is_number_checker(program) || program == "chk_page_visible";
-        return right ? checker_model::verdict::right : checker_model::verdict::differs;
+        return right ? verdict::right : verdict::differs;
     };
     expect_every_program(sandbox, one_line, many_lines, expected, "one line of numbers against many");
     expect_every_program(sandbox, many_lines, one_line, expected, "many lines of numbers against one");
@@ -112,8 +112,7 @@ TEST(Adversarial, PassedOverBytesFor64MiB)
     const fs::path passed_over = write_large(sandbox, "passed-over", " \t\x01\xC3\xA9\r\x7F", 64 * mebibyte, "x\n");
     const fs::path visible = sandbox.write_file("visible", "x\n");
     const auto visible_rules_match = [](const std::string& program) {
-        return program.find("verbatim") != std::string::npos ? checker_model::verdict::differs
-                                                             : checker_model::verdict::right;
+        return program.find("verbatim") != std::string::npos ? verdict::differs : verdict::right;
     };
     expect_every_program(sandbox, passed_over, visible, visible_rules_match, "64 MiB passed over, then x");
     expect_every_program(sandbox, visible, passed_over, visible_rules_match, "the same with the sides swapped");
@@ -134,7 +133,7 @@ TEST(Adversarial, NumberOf16MiBDigits)
     const fs::path five = sandbox.write_file("five", "5\n");
     const fs::path zero = sandbox.write_file("zero", "-0\n");
     const auto numbers_equal = [](const std::string& program) {
-        return is_number_checker(program) ? checker_model::verdict::right : checker_model::verdict::differs;
+        return is_number_checker(program) ? verdict::right : verdict::differs;
     };
     expect_every_program(sandbox, zeros, five, numbers_equal, "16 MiB of leading zeros before 5");
     expect_every_program(sandbox, negative_zeros, zero, numbers_equal, "16 MiB of zeros against -0");

@@ -36,8 +36,7 @@ std::string lines_of_numbers(std::size_t size)
 
 bool is_a_verdict_record(const std::string& program, const std::optional<std::string>& record)
 {
-    return record == record_of(program, checker_model::verdict::right) ||
-           record == record_of(program, checker_model::verdict::differs);
+    return record == record_of(program, verdict::right) || record == record_of(program, verdict::differs);
 }
 
 // A child process that is killed when the test ends, however it ends.
@@ -80,7 +79,7 @@ TEST(ChangingInput, TruncatedWhileReadEndsWhereTheReadsFoundTheEnd)
                                  [](const fs::path& player) { fs::resize_file(player, 100 * kibibyte); });
         EXPECT_EQ(result.signal, 0) << program;
         // What the checker read of the player's output is a part of the answer's front.
-        EXPECT_EQ(result.record, record_of(program, checker_model::verdict::differs)) << program;
+        EXPECT_EQ(result.record, record_of(program, verdict::differs)) << program;
     }
 }
 
@@ -98,7 +97,7 @@ TEST(ChangingInput, AppendedWhileReadIsReadOnToTheNewEnd)
                 ::close(fd);
             });
         EXPECT_EQ(result.signal, 0) << program;
-        EXPECT_EQ(result.record, record_of(program, checker_model::verdict::right)) << program;
+        EXPECT_EQ(result.record, record_of(program, verdict::right)) << program;
     }
 }
 

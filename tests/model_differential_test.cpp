@@ -1,17 +1,17 @@
 // Every pair of short inputs over an alphabet that holds one byte of each class the rules tell
-// apart, judged by the real comparison code, one byte per block and in whole buffers, and by
-// the plain model. The fuzzers search far larger inputs; this sweep runs with every build.
+// apart, judged by the real comparison code and by the plain model, which must agree on the
+// whole outcome: the verdict, the deciding step and where each side stood. The pairs run one
+// byte per block, in whole buffers, and behind a long shared prefix that takes the bulk paths
+// and their step counts. The fuzzers search far larger inputs; this sweep runs with every build.
 
-#include "model/checker_model.hpp"
-#include "numbers/number_comparison.hpp"
+#include "core/compare.hpp"
+#include "model/edge_cases.hpp"
 #include "support/memory_source.hpp"
-#include "text/comparison.hpp"
+#include "support/outcome_text.hpp"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-using checker_model::verdict;
 
 std::vector<std::string> all_strings_up_to(std::size_t length, const std::string& alphabet)
 {
@@ -27,49 +27,19 @@ std::vector<std::string> all_strings_up_to(std::size_t length, const std::string
     return strings;
 }
 
-// Runs `real` on every pair under two reader setups and expects the model's verdict.
-template <class Real>
-void expect_model_verdicts(const std::string& alphabet, const char* name, Real real,
-                           verdict (*model)(const std::string&, const std::string&))
-{
-    const std::vector<std::string> strings = all_strings_up_to(3, alphabet);
-    const std::pair<std::vector<std::size_t>, std::size_t> setups[] = {{{1}, 2}, {{}, 4096}};
-    int failures = 0;
-    for (const std::string& player_output : strings) {
-        for (const std::string& standard_answer : strings) {
-            const verdict expected = model(player_output, standard_answer);
-            for (const auto& [blocks, buffer_size] : setups) {
-                memory_source player_source(player_output, blocks);
-                memory_source answer_source(standard_answer, blocks);
-                input_stream player(player_source, buffer_size);
-                input_stream answer(answer_source, buffer_size);
-                if (real(player, answer) != expected && ++failures <= 10) {
-                    ADD_FAILURE() << name << " on '" << player_output << "' against '" << standard_answer
-                                  << "', buffer " << buffer_size;
-                }
-            }
-        }
-    }
-    EXPECT_EQ(failures, 0) << name;
-}
+struct reader_setup {
+    std::vector<std::size_t> blocks;
+    std::size_t buffer_size;
+};
 
-template <class Rule>
-verdict text_rule(input_stream& player, input_stream& answer)
+comparison_outcome judge(rule_id rule, const std::string& player_output, const std::string& standard_answer,
+                         const reader_setup& setup, step_count count = step_count::kept)
 {
-    return compare_text<Rule>(player, answer).result == ::verdict::right ? verdict::right : verdict::differs;
-}
-
-template <sequence_rule Rule>
-verdict sequence(input_stream& player, input_stream& answer)
-{
-    return compare_number_sequences(Rule, step_count::kept, player, answer).result == ::verdict::right
-               ? verdict::right
-               : verdict::differs;
-}
-
-verdict single(input_stream& player, input_stream& answer)
-{
-    return compare_single_number(player, answer).result == ::verdict::right ? verdict::right : verdict::differs;
+    memory_source player_source(player_output, setup.blocks);
+    memory_source answer_source(standard_answer, setup.blocks);
+    input_stream player(player_source, setup.buffer_size);
+    input_stream answer(answer_source, setup.buffer_size);
+    return compare_by_rule(rule, player, answer, count);
 }
 
 // Visible bytes, white space, a line end and a byte that folds to newline (0xFF, as the end of
@@ -78,26 +48,79 @@ const std::string text_alphabet = "ab \n\xFF";
 // Digits, both signs, white space and text that is not a number.
 const std::string number_alphabet = "10-+ x";
 
-TEST(ModelDifferential, TextRulesAgreeWithTheModelOnEveryShortPair)
+// Shared prefixes long enough for the vector loops, with no line end and no text that stops a
+// number rule, so that the pair after them decides.
+std::string long_prefix(rule_family family)
 {
-    expect_model_verdicts(text_alphabet, "chk_line_verbatim", text_rule<exact_reading_rule>,
-                          checker_model::line_verbatim);
-    expect_model_verdicts(text_alphabet, "chk_page_verbatim", text_rule<newline_skipping_reading_rule>,
-                          checker_model::page_verbatim);
-    expect_model_verdicts(text_alphabet, "chk_page_visible", text_rule<visible_reading_rule>,
-                          checker_model::page_visible);
-    expect_model_verdicts(text_alphabet, "chk_line_visible", text_rule<visible_or_newline_reading_rule>,
-                          checker_model::line_visible);
+    std::string prefix;
+    while (prefix.size() < 150) {
+        prefix += family == rule_family::text ? "ab cd\tef " : "12 -3 +45 6\t78 ";
+    }
+    return prefix;
 }
 
-TEST(ModelDifferential, NumberRulesAgreeWithTheModelOnEveryShortPair)
+void expect_model_outcomes(const rule_info& rule)
 {
-    expect_model_verdicts(number_alphabet, "chk_grid_numbers", sequence<sequence_rule::grid>,
-                          checker_model::grid_numbers);
-    expect_model_verdicts(number_alphabet, "chk_column_numbers", sequence<sequence_rule::column>,
-                          checker_model::column_numbers);
-    expect_model_verdicts(number_alphabet, "chk_row_numbers", sequence<sequence_rule::row>, checker_model::row_numbers);
-    expect_model_verdicts(number_alphabet, "chk_single_number", single, checker_model::single_number);
+    const std::string program = program_name(rule);
+    const bool text = rule.family == rule_family::text;
+    const std::vector<std::string> strings = all_strings_up_to(3, text ? text_alphabet : number_alphabet);
+    const checker_model::model_rule model = checker_model::model_rule_of(program);
+    const std::string prefix = long_prefix(rule.family);
+    const reader_setup setups[] = {{{1}, 2}, {{}, 4096}};
+    int failures = 0;
+    for (const std::string& player_output : strings) {
+        for (const std::string& standard_answer : strings) {
+            const comparison_outcome expected = model(player_output, standard_answer);
+            for (const reader_setup& setup : setups) {
+                const comparison_outcome real = judge(rule.id, player_output, standard_answer, setup);
+                if (real != expected && ++failures <= 10) {
+                    ADD_FAILURE() << program << " on '" << player_output << "' against '" << standard_answer
+                                  << "', buffer " << setup.buffer_size << ": " << described(real)
+                                  << ", the model says " << described(expected);
+                }
+            }
+            const std::string long_player = prefix + player_output;
+            const std::string long_answer = prefix + standard_answer;
+            const comparison_outcome long_expected = model(long_player, long_answer);
+            const comparison_outcome long_real = judge(rule.id, long_player, long_answer, setups[1]);
+            if (long_real != long_expected && ++failures <= 10) {
+                ADD_FAILURE() << program << " on '" << player_output << "' against '" << standard_answer
+                              << "' behind the shared prefix: " << described(long_real) << ", the model says "
+                              << described(long_expected);
+            }
+        }
+    }
+    EXPECT_EQ(failures, 0) << program;
+}
+
+TEST(ModelDifferential, EveryRuleAgreesWithTheModelOnEveryShortPair)
+{
+    for (const rule_info& rule : all_rules) {
+        expect_model_outcomes(rule);
+    }
+}
+
+// The programs that report no step leave the bulk counts out; the verdict and the places must
+// not change with that.
+TEST(ModelDifferential, LeavingTheStepCountOutKeepsVerdictAndPlaces)
+{
+    for (const rule_info& rule : all_rules) {
+        const std::string prefix = long_prefix(rule.family);
+        const std::vector<std::string> strings =
+            all_strings_up_to(2, rule.family == rule_family::text ? text_alphabet : number_alphabet);
+        for (const std::string& player_output : strings) {
+            for (const std::string& standard_answer : strings) {
+                const std::string long_player = prefix + player_output;
+                const std::string long_answer = prefix + standard_answer;
+                const comparison_outcome skipped =
+                    judge(rule.id, long_player, long_answer, {{}, 4096}, step_count::skipped);
+                const comparison_outcome kept = judge(rule.id, long_player, long_answer, {{}, 4096});
+                EXPECT_EQ(described({skipped.result, 0, skipped.player, skipped.answer}),
+                          described({kept.result, 0, kept.player, kept.answer}))
+                    << program_name(rule) << " on '" << player_output << "' against '" << standard_answer << "'";
+            }
+        }
+    }
 }
 
 } // namespace

@@ -9,7 +9,9 @@
 // reach the fast paths over identical and alike stretches far more often than random pairs.
 
 #include "input/input_stream.hpp"
-#include "model/checker_model.hpp"
+#include "core/compare.hpp"
+#include "model/edge_cases.hpp"
+#include "support/outcome_text.hpp"
 #include "support/memory_source.hpp"
 
 #include <array>
@@ -148,17 +150,42 @@ inline std::string describe(const check& parsed, const char* rule_name)
            escaped(parsed.player) + "\n  standard answer " + escaped(parsed.answer);
 }
 
-// Stops the fuzzer, naming the input, when the comparison code and the model disagree.
-inline void stop_if_verdicts_differ(checker_model::verdict real, checker_model::verdict model, const check& parsed,
-                                    const char* rule_name)
+// The rules of one family, in the order of the core's list; a fuzz input picks one by its index.
+inline std::vector<rule_info> rules_of(rule_family family)
 {
-    if (real == model) {
-        return;
+    std::vector<rule_info> rules;
+    for (const rule_info& rule : all_rules) {
+        if (rule.family == family) {
+            rules.push_back(rule);
+        }
     }
-    std::fprintf(stderr, "verdicts differ: comparison says %s, model says %s\n  %s\n",
-                 real == checker_model::verdict::right ? "right" : "differs",
-                 model == checker_model::verdict::right ? "right" : "differs", describe(parsed, rule_name).c_str());
-    std::abort();
+    return rules;
+}
+
+// Judges the check that `data` holds with the real comparison and with the plain model, and
+// stops the fuzzer, naming the input, when their outcomes differ in anything: the verdict, the
+// deciding step or a side's place.
+inline int judge_against_model(rule_family family, const std::uint8_t* data, std::size_t size)
+{
+    static const std::vector<rule_info> rules = rules_of(family);
+    check parsed;
+    if (!parse(data, size, rules.size(), parsed)) {
+        return 0;
+    }
+    const rule_info& rule = rules[parsed.rule];
+    const std::string program = program_name(rule);
+    memory_source player_source(parsed.player, parsed.player_blocks);
+    memory_source answer_source(parsed.answer, parsed.answer_blocks);
+    input_stream player(player_source, parsed.buffer_size);
+    input_stream answer(answer_source, parsed.buffer_size);
+    const comparison_outcome real = compare_by_rule(rule.id, player, answer);
+    const comparison_outcome model = checker_model::model_rule_of(program)(parsed.player, parsed.answer);
+    if (real != model) {
+        std::fprintf(stderr, "outcomes differ: comparison says %s, model says %s\n  %s\n", described(real).c_str(),
+                     described(model).c_str(), describe(parsed, program.c_str()).c_str());
+        std::abort();
+    }
+    return 0;
 }
 
 } // namespace fuzz_input

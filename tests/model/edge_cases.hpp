@@ -240,7 +240,7 @@ inline std::vector<checker_cases> edge_case_tables()
 }
 
 // The model's rule for a checker, by the checker's name.
-using model_rule = verdict (*)(const std::string&, const std::string&);
+using model_rule = comparison_outcome (*)(const std::string&, const std::string&);
 
 inline model_rule model_rule_of(const std::string& checker)
 {

@@ -21,9 +21,9 @@ inline bool is_number_checker(const std::string& program)
     return program.find("_number") != std::string::npos;
 }
 
-inline std::string record_of(const std::string& program, checker_model::verdict verdict)
+inline std::string record_of(const std::string& program, verdict result)
 {
-    const bool right = verdict == checker_model::verdict::right;
+    const bool right = result == verdict::right;
     if (is_number_checker(program)) {
         return right ? "Right output!!!\n10\n" : "Player's number differs with the answer!\n0\n";
     }
@@ -34,5 +34,5 @@ inline std::string record_of(const std::string& program, checker_model::verdict 
 inline std::string expected_record(const std::string& program, const std::string& player_output,
                                    const std::string& standard_answer)
 {
-    return record_of(program, checker_model::model_rule_of(program)(player_output, standard_answer));
+    return record_of(program, checker_model::model_rule_of(program)(player_output, standard_answer).result);
 }
