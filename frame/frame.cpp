@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 std::FILE* fpeval = nullptr;
 input_stream* fpout = nullptr;
@@ -22,6 +24,25 @@ struct opened_input {
 std::optional<opened_input> player_output;
 std::optional<opened_input> standard_answer;
 
+// The record's path is shared with the contestant's program, which may have left anything there:
+// it is opened without following a link or waiting for a FIFO's reader, and emptied only once it
+// proves to be a regular file of this user's with no other name. Returns null otherwise.
+std::FILE* open_record(const char* path)
+{
+    const int fd = ::open(path, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        return nullptr;
+    }
+    struct stat status {};
+    const bool own_regular_file =
+        ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_nlink == 1 && status.st_uid == ::geteuid();
+    std::FILE* record = own_regular_file && ::ftruncate(fd, 0) == 0 ? ::fdopen(fd, "w") : nullptr;
+    if (record == nullptr) {
+        ::close(fd);
+    }
+    return record;
+}
+
 // Opens `path` for reading into `slot`; on failure reports it and ends the run with `verdict`.
 input_stream* open_input(const char* path, std::optional<opened_input>& slot, const char* verdict)
 {
@@ -37,7 +58,7 @@ input_stream* open_input(const char* path, std::optional<opened_input>& slot, co
 
 void open_files(const char* player_output_path, const char* standard_answer_path, const char* record_path)
 {
-    fpeval = std::fopen(record_path, "w");
+    fpeval = open_record(record_path);
     if (fpeval == nullptr) {
         std::fprintf(stderr, "Can not open %s!\n", record_path);
         output("Can not open eval record file!", 0);

@@ -12,8 +12,10 @@ extern input_stream* fpans;
 
 inline constexpr const char* eval_record_path = "/tmp/_eval.score";
 
-// Opens the eval record (created or emptied), then the player's output, then the standard
-// answer. Returns only when all three are open; any failure ends the process through output().
+// Opens the eval record, then the player's output, then the standard answer. The record is created,
+// or emptied when it is a regular file of the effective user's with one link; anything else at its
+// path counts as a record that cannot be opened. Returns only when all three are open; any failure
+// ends the process through output().
 void open_files(const char* player_output_path, const char* standard_answer_path, const char* record_path);
 
 // Writes the verdict to the eval record when it is open and ends the process with exit

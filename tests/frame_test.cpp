@@ -1,11 +1,16 @@
 #include "support/checker_run.hpp"
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -16,6 +21,15 @@ namespace {
 
 const std::string usage = "Usage: quarn_e <in> <out> <ans>\n";
 const std::string checker = "chk_line_verbatim";
+const std::string record_not_opened = "Can not open /tmp/_eval.score!\n";
+// Turns a check that hangs into a failure (SIGALRM); a guard, not a measure of speed.
+constexpr unsigned hang_limit_seconds = 10;
+
+std::string contents_of(const fs::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
 
 TEST(Frame, AnyArgumentCountButThreePathsPrintsUsageAndTouchesNoFile)
 {
@@ -45,6 +59,119 @@ TEST(Frame, RecordThatCannotBeOpenedIsReportedAndNothingElseIsOpened)
     EXPECT_EQ(result.standard_error, "Can not open /tmp/_eval.score!\n")
         << "the missing player's output must go unreported";
 }
+
+// What another program may have left at the record's path before a check. `plant` puts it at
+// `record`, given the check's answer file and a path that does not exist, and returns 0 or -1
+// like the system calls it makes.
+struct planted_record {
+    std::string name;
+    bool needs_root = false;
+    bool has_reader = false; // the test holds the FIFO open for reading during the check
+    int (*plant)(const fs::path& record, const fs::path& answer, const fs::path& nowhere) = nullptr;
+};
+
+int plant_file_of_another_user(const fs::path& record, const fs::path& /*answer*/, const fs::path& /*nowhere*/)
+{
+    constexpr uid_t other_user = 65534;
+    const std::string text = "another user's record, writable by all\n";
+    const int fd = ::open(record.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const bool planted = fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
+                         ::fchmod(fd, 0666) == 0 && ::fchown(fd, other_user, other_user) == 0;
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    return planted ? 0 : -1;
+}
+
+const std::vector<planted_record> planted_records{
+    {"SymbolicLinkToTheAnswer", false, false,
+     [](const fs::path& record, const fs::path& answer, const fs::path&) {
+         return ::symlink(answer.c_str(), record.c_str());
+     }},
+    {"SymbolicLinkToAPathThatDoesNotExist", false, false,
+     [](const fs::path& record, const fs::path&, const fs::path& nowhere) {
+         return ::symlink(nowhere.c_str(), record.c_str());
+     }},
+    {"HardLinkToTheAnswer", false, false,
+     [](const fs::path& record, const fs::path& answer, const fs::path&) {
+         return ::link(answer.c_str(), record.c_str());
+     }},
+    {"FifoWithoutReader", false, false,
+     [](const fs::path& record, const fs::path&, const fs::path&) { return ::mkfifo(record.c_str(), 0666); }},
+    {"FifoWithReader", false, true,
+     [](const fs::path& record, const fs::path&, const fs::path&) { return ::mkfifo(record.c_str(), 0666); }},
+    {"FileOfAnotherUser", true, false, plant_file_of_another_user},
+    {"CharacterDevice", true, false,
+     [](const fs::path& record, const fs::path&, const fs::path&) {
+         return ::mknod(record.c_str(), S_IFCHR | 0666, makedev(1, 3));
+     }},
+};
+
+// What lstat tells of a path: enough to see whether a run wrote, emptied or replaced it.
+struct entry_state {
+    mode_t mode = 0;
+    ino_t inode = 0;
+    uid_t owner = 0;
+    nlink_t links = 0;
+    off_t size = 0;
+    long long modified_ns = 0;
+
+    bool operator==(const entry_state&) const = default;
+};
+
+entry_state state_of(const fs::path& path)
+{
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0) {
+        return {};
+    }
+    return {status.st_mode,  status.st_ino,  status.st_uid,
+            status.st_nlink, status.st_size, status.st_mtim.tv_sec * 1'000'000'000LL + status.st_mtim.tv_nsec};
+}
+
+// The row's name in test names and messages.
+void PrintTo(const planted_record& row, std::ostream* stream)
+{
+    *stream << row.name;
+}
+
+class PlantedRecord : public ::testing::TestWithParam<planted_record> {};
+
+// An empty player's output is the sharpest probe: had the record reached the answer, the answer
+// would be empty too and the check right. A missing one shows that no input is opened.
+TEST_P(PlantedRecord, IsLeftAsItWasAndTheCheckFails)
+{
+    const planted_record& row = GetParam();
+    if (row.needs_root && ::geteuid() != 0) {
+        GTEST_SKIP() << "planting a file of another user or a device needs root";
+    }
+    checker_sandbox sandbox;
+    const std::string answer_text = "the answer\n";
+    const fs::path answer = sandbox.write_file("ans", answer_text);
+    const fs::path record = sandbox.private_tmp() / "_eval.score";
+    const fs::path nowhere = sandbox.missing_file("nowhere");
+    ASSERT_EQ(row.plant(record, answer, nowhere), 0) << std::strerror(errno);
+    const int reader = row.has_reader ? ::open(record.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+    ASSERT_EQ(reader >= 0, row.has_reader);
+    const entry_state planted = state_of(record);
+    for (const fs::path& player_output : {sandbox.write_file("out", ""), sandbox.missing_file("no-out")}) {
+        const checker_result result = sandbox.run(checker, {"in", player_output.string(), answer.string()},
+                                                  {.hang_limit_seconds = hang_limit_seconds});
+        EXPECT_EQ(result.signal, 0) << player_output << ": ended by a signal (SIGALRM: it hung)";
+        EXPECT_EQ(result.exit_status, 0) << player_output;
+        EXPECT_EQ(result.standard_error, record_not_opened) << player_output;
+    }
+    EXPECT_EQ(contents_of(answer), answer_text);
+    EXPECT_FALSE(fs::exists(nowhere)) << "a file was created through the link";
+    EXPECT_TRUE(state_of(record) == planted) << "the planted entry was changed";
+    if (reader >= 0) {
+        char byte = 0;
+        EXPECT_EQ(::read(reader, &byte, 1), 0) << "the FIFO was written to";
+        ::close(reader);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Frame, PlantedRecord, ::testing::ValuesIn(planted_records));
 
 TEST(Frame, MissingPlayerOutputIsReportedWithThePathAsPassed)
 {
