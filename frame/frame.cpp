@@ -14,6 +14,8 @@ namespace {
 
 constexpr char usage_text[] = "Usage: quarn_e <in> <out> <ans>\n";
 
+const char* open_record_path = nullptr;
+
 struct opened_input {
     fd_source source;
     input_stream stream;
@@ -63,6 +65,7 @@ void open_files(const char* player_output_path, const char* standard_answer_path
         std::fprintf(stderr, "Can not open %s!\n", record_path);
         output("Can not open eval record file!", 0);
     }
+    open_record_path = record_path;
     fpout = open_input(player_output_path, player_output, "Can not open player's output file!");
     fpans = open_input(standard_answer_path, standard_answer, "Can not open standard answer!");
 }
@@ -70,8 +73,13 @@ void open_files(const char* player_output_path, const char* standard_answer_path
 void output(const char* message, int score)
 {
     if (fpeval != nullptr) {
-        std::fprintf(fpeval, "%s\n%d\n", message, score);
-        std::fclose(fpeval);
+        const bool written = std::fprintf(fpeval, "%s\n%d\n", message, score) >= 0;
+        const bool closed = std::fclose(fpeval) == 0;
+        fpeval = nullptr;
+        if (!written || !closed) {
+            std::fprintf(stderr, "Can not write %s!\n", open_record_path);
+            std::exit(0);
+        }
     }
     std::exit(score != 0 ? 1 : 0);
 }

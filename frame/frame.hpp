@@ -19,7 +19,8 @@ inline constexpr const char* eval_record_path = "/tmp/_eval.score";
 void open_files(const char* player_output_path, const char* standard_answer_path, const char* record_path);
 
 // Writes the verdict to the eval record when it is open and ends the process with exit
-// status 1 for a non-zero score, 0 otherwise.
+// status 1 for a non-zero score, 0 otherwise. A verdict that does not reach the record in full is
+// reported on standard error and ends with exit status 0, whatever its score.
 [[noreturn]] void output(const char* message, int score);
 
 // The two steps every checker's main begins with: the argument check (usage text and

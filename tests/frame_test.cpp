@@ -22,6 +22,7 @@ namespace {
 const std::string usage = "Usage: quarn_e <in> <out> <ans>\n";
 const std::string checker = "chk_line_verbatim";
 const std::string record_not_opened = "Can not open /tmp/_eval.score!\n";
+const std::string record_not_written = "Can not write /tmp/_eval.score!\n";
 // Turns a check that hangs into a failure (SIGALRM); a guard, not a measure of speed.
 constexpr unsigned hang_limit_seconds = 10;
 
@@ -172,6 +173,47 @@ TEST_P(PlantedRecord, IsLeftAsItWasAndTheCheckFails)
 }
 
 INSTANTIATE_TEST_SUITE_P(Frame, PlantedRecord, ::testing::ValuesIn(planted_records));
+
+struct unwritable_record {
+    std::string name;
+    checker_options conditions;
+};
+
+const std::vector<unwritable_record> unwritable_records{
+    {"FullTmp", {.full_tmpfs = true}},
+    {"FileSizeLimitOfZero", {.file_size_limit = rlim_t{0}}},
+    {"FileSizeLimitShorterThanTheRecord", {.file_size_limit = rlim_t{4}}},
+};
+
+void PrintTo(const unwritable_record& row, std::ostream* stream)
+{
+    *stream << row.name;
+}
+
+class UnwritableRecord : public ::testing::TestWithParam<unwritable_record> {};
+
+TEST_P(UnwritableRecord, VerdictThatDoesNotReachItIsReportedAndNeverASuccess)
+{
+    checker_options conditions = GetParam().conditions;
+    if (conditions.full_tmpfs && !tmpfs_mount_permitted()) {
+        GTEST_SKIP() << "mounting a tmpfs in the run's mount namespace is not permitted here";
+    }
+    conditions.hang_limit_seconds = hang_limit_seconds;
+    checker_sandbox sandbox;
+    const std::string answer_text = "abc\n";
+    const fs::path answer = sandbox.write_file("ans", answer_text);
+    const checker_result right = sandbox.run(checker, {"in", answer.string(), answer.string()}, conditions);
+    EXPECT_EQ(right.signal, 0);
+    EXPECT_EQ(right.exit_status, 0) << "a right answer whose record was not written";
+    EXPECT_EQ(right.standard_error, record_not_written);
+    const std::string missing = sandbox.missing_file("missing").string();
+    const checker_result failed = sandbox.run(checker, {"in", answer.string(), missing}, conditions);
+    EXPECT_EQ(failed.exit_status, 0);
+    EXPECT_EQ(failed.standard_error, "Can not open " + missing + "!\n" + record_not_written);
+    EXPECT_EQ(contents_of(answer), answer_text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Frame, UnwritableRecord, ::testing::ValuesIn(unwritable_records));
 
 TEST(Frame, MissingPlayerOutputIsReportedWithThePathAsPassed)
 {
