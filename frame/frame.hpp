@@ -23,6 +23,7 @@ void open_files(const char* player_output_path, const char* standard_answer_path
 // reported on standard error and ends with exit status 0, whatever its score.
 [[noreturn]] void output(const char* message, int score);
 
-// The two steps every checker's main begins with: the argument check (usage text and
-// "Invalid Call!" for any count but 4), then open_files() on <out> and <ans>. <in> is never opened.
+// The steps every checker's main begins with: closed standard descriptors are opened on /dev/null,
+// then the argument check (usage text and "Invalid Call!" for any count but 4), then open_files()
+// on <out> and <ans>. <in> is never opened.
 void run_frame_steps(int argc, char** argv);

@@ -1,5 +1,6 @@
 #include "support/checker_run.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -214,6 +215,29 @@ TEST_P(UnwritableRecord, VerdictThatDoesNotReachItIsReportedAndNeverASuccess)
 }
 
 INSTANTIATE_TEST_SUITE_P(Frame, UnwritableRecord, ::testing::ValuesIn(unwritable_records));
+
+TEST(Frame, ClosedStandardDescriptorTakesNoFileOfTheCheck)
+{
+    const std::vector<std::vector<int>> closed_sets{{0}, {1}, {2}, {0, 1, 2}};
+    for (const std::vector<int>& closed : closed_sets) {
+        std::string what = "closed at start:";
+        for (const int fd : closed) {
+            what += ' ';
+            what += std::to_string(fd);
+        }
+        const bool error_closed = std::find(closed.begin(), closed.end(), STDERR_FILENO) != closed.end();
+        checker_sandbox sandbox;
+        const std::string same = sandbox.write_file("same", "a\n").string();
+        const std::string missing = sandbox.missing_file("missing").string();
+        const checker_result right = sandbox.run(checker, {"in", same, same}, {.closed_descriptors = closed});
+        EXPECT_EQ(right.exit_status, 1) << what;
+        EXPECT_EQ(right.record, "Right Output!!!\n10\n") << what;
+        const checker_result failed = sandbox.run(checker, {"in", same, missing}, {.closed_descriptors = closed});
+        EXPECT_EQ(failed.exit_status, 0) << what;
+        EXPECT_EQ(failed.record, "Can not open standard answer!\n0\n") << what << ": a diagnostic in the record";
+        EXPECT_EQ(failed.standard_error, error_closed ? "" : "Can not open " + missing + "!\n") << what;
+    }
+}
 
 TEST(Frame, MissingPlayerOutputIsReportedWithThePathAsPassed)
 {
