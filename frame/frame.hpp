@@ -14,16 +14,20 @@ extern input_stream* fpans;
 
 inline constexpr const char* eval_record_path = "/tmp/_eval.score";
 
-// Opens the eval record (created or emptied), then the player's output, then the standard
-// answer. Returns only when all three are open; any failure ends the process through output().
+// Opens the eval record, then the player's output, then the standard answer. The record is created,
+// or emptied when it is a regular file of the effective user's with one link; anything else at its
+// path counts as a record that cannot be opened. Returns only when all three are open; any failure
+// ends the process through output().
 void open_files(const char* player_output_path, const char* standard_answer_path, const char* record_path);
 
 // Writes the verdict to the eval record when it is open and ends the process with exit
-// status 1 for a non-zero score, 0 otherwise.
+// status 1 for a non-zero score, 0 otherwise. A verdict that does not reach the record in full is
+// reported on standard error and ends with exit status 0, whatever its score.
 [[noreturn]] void output(const char* message, int score);
 
-// The two steps every checker's main begins with: the argument check (usage text and
-// "Invalid Call!" for any count but 4), then open_files() on <out> and <ans>. <in> is never opened.
+// The steps every checker's main begins with: closed standard descriptors are opened on /dev/null,
+// then the argument check (usage text and "Invalid Call!" for any count but 4), then open_files()
+// on <out> and <ans>. <in> is never opened.
 void run_frame_steps(int argc, char** argv);
 
 // Hands a comparison's verdict to output() in the words of the rule's family; never returns.

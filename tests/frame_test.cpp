@@ -1,11 +1,17 @@
 #include "support/checker_run.hpp"
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -16,6 +22,16 @@ namespace {
 
 const std::string usage = "Usage: quarn_e <in> <out> <ans>\n";
 const std::string checker = "chk_line_verbatim";
+const std::string record_not_opened = "Can not open /tmp/_eval.score!\n";
+const std::string record_not_written = "Can not write /tmp/_eval.score!\n";
+// Turns a check that hangs into a failure (SIGALRM); a guard, not a measure of speed.
+constexpr unsigned hang_limit_seconds = 10;
+
+std::string contents_of(const fs::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
 
 TEST(Frame, AnyArgumentCountButThreePathsPrintsUsageAndTouchesNoFile)
 {
@@ -44,6 +60,183 @@ TEST(Frame, RecordThatCannotBeOpenedIsReportedAndNothingElseIsOpened)
     EXPECT_EQ(result.exit_status, 0);
     EXPECT_EQ(result.standard_error, "Can not open /tmp/_eval.score!\n")
         << "the missing player's output must go unreported";
+}
+
+// What another program may have left at the record's path before a check. `plant` puts it at
+// `record`, given the check's answer file and a path that does not exist, and returns 0 or -1
+// like the system calls it makes.
+struct planted_record {
+    std::string name;
+    bool needs_root = false;
+    bool has_reader = false; // the test holds the FIFO open for reading during the check
+    int (*plant)(const fs::path& record, const fs::path& answer, const fs::path& nowhere) = nullptr;
+};
+
+int plant_file_of_another_user(const fs::path& record, const fs::path& /*answer*/, const fs::path& /*nowhere*/)
+{
+    constexpr uid_t other_user = 65534;
+    const std::string text = "another user's record, writable by all\n";
+    const int fd = ::open(record.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const bool planted = fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
+                         ::fchmod(fd, 0666) == 0 && ::fchown(fd, other_user, other_user) == 0;
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    return planted ? 0 : -1;
+}
+
+const std::vector<planted_record> planted_records{
+    {"SymbolicLinkToTheAnswer", false, false,
+     [](const fs::path& record, const fs::path& answer, const fs::path&) {
+         return ::symlink(answer.c_str(), record.c_str());
+     }},
+    {"SymbolicLinkToAPathThatDoesNotExist", false, false,
+     [](const fs::path& record, const fs::path&, const fs::path& nowhere) {
+         return ::symlink(nowhere.c_str(), record.c_str());
+     }},
+    {"HardLinkToTheAnswer", false, false,
+     [](const fs::path& record, const fs::path& answer, const fs::path&) {
+         return ::link(answer.c_str(), record.c_str());
+     }},
+    {"FifoWithoutReader", false, false,
+     [](const fs::path& record, const fs::path&, const fs::path&) { return ::mkfifo(record.c_str(), 0666); }},
+    {"FifoWithReader", false, true,
+     [](const fs::path& record, const fs::path&, const fs::path&) { return ::mkfifo(record.c_str(), 0666); }},
+    {"FileOfAnotherUser", true, false, plant_file_of_another_user},
+    {"CharacterDevice", true, false,
+     [](const fs::path& record, const fs::path&, const fs::path&) {
+         return ::mknod(record.c_str(), S_IFCHR | 0666, makedev(1, 3));
+     }},
+};
+
+// What lstat tells of a path: enough to see whether a run wrote, emptied or replaced it.
+struct entry_state {
+    mode_t mode = 0;
+    ino_t inode = 0;
+    uid_t owner = 0;
+    nlink_t links = 0;
+    off_t size = 0;
+    long long modified_ns = 0;
+
+    bool operator==(const entry_state&) const = default;
+};
+
+entry_state state_of(const fs::path& path)
+{
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0) {
+        return {};
+    }
+    return {status.st_mode,  status.st_ino,  status.st_uid,
+            status.st_nlink, status.st_size, status.st_mtim.tv_sec * 1'000'000'000LL + status.st_mtim.tv_nsec};
+}
+
+// The row's name in test names and messages.
+void PrintTo(const planted_record& row, std::ostream* stream)
+{
+    *stream << row.name;
+}
+
+class PlantedRecord : public ::testing::TestWithParam<planted_record> {};
+
+// An empty player's output is the sharpest probe: had the record reached the answer, the answer
+// would be empty too and the check right. A missing one shows that no input is opened.
+TEST_P(PlantedRecord, IsLeftAsItWasAndTheCheckFails)
+{
+    const planted_record& row = GetParam();
+    if (row.needs_root && ::geteuid() != 0) {
+        GTEST_SKIP() << "planting a file of another user or a device needs root";
+    }
+    checker_sandbox sandbox;
+    const std::string answer_text = "the answer\n";
+    const fs::path answer = sandbox.write_file("ans", answer_text);
+    const fs::path record = sandbox.private_tmp() / "_eval.score";
+    const fs::path nowhere = sandbox.missing_file("nowhere");
+    ASSERT_EQ(row.plant(record, answer, nowhere), 0) << std::strerror(errno);
+    const int reader = row.has_reader ? ::open(record.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+    ASSERT_EQ(reader >= 0, row.has_reader);
+    const entry_state planted = state_of(record);
+    for (const fs::path& player_output : {sandbox.write_file("out", ""), sandbox.missing_file("no-out")}) {
+        const checker_result result = sandbox.run(checker, {"in", player_output.string(), answer.string()},
+                                                  {.hang_limit_seconds = hang_limit_seconds});
+        EXPECT_EQ(result.signal, 0) << player_output << ": ended by a signal (SIGALRM: it hung)";
+        EXPECT_EQ(result.exit_status, 0) << player_output;
+        EXPECT_EQ(result.standard_error, record_not_opened) << player_output;
+    }
+    EXPECT_EQ(contents_of(answer), answer_text);
+    EXPECT_FALSE(fs::exists(nowhere)) << "a file was created through the link";
+    EXPECT_TRUE(state_of(record) == planted) << "the planted entry was changed";
+    if (reader >= 0) {
+        char byte = 0;
+        EXPECT_EQ(::read(reader, &byte, 1), 0) << "the FIFO was written to";
+        ::close(reader);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Frame, PlantedRecord, ::testing::ValuesIn(planted_records));
+
+struct unwritable_record {
+    std::string name;
+    checker_options conditions;
+};
+
+const std::vector<unwritable_record> unwritable_records{
+    {"FullTmp", {.full_tmpfs = true}},
+    {"FileSizeLimitOfZero", {.file_size_limit = rlim_t{0}}},
+    {"FileSizeLimitShorterThanTheRecord", {.file_size_limit = rlim_t{4}}},
+};
+
+void PrintTo(const unwritable_record& row, std::ostream* stream)
+{
+    *stream << row.name;
+}
+
+class UnwritableRecord : public ::testing::TestWithParam<unwritable_record> {};
+
+TEST_P(UnwritableRecord, VerdictThatDoesNotReachItIsReportedAndNeverASuccess)
+{
+    checker_options conditions = GetParam().conditions;
+    if (conditions.full_tmpfs && !tmpfs_mount_permitted()) {
+        GTEST_SKIP() << "mounting a tmpfs in the run's mount namespace is not permitted here";
+    }
+    conditions.hang_limit_seconds = hang_limit_seconds;
+    checker_sandbox sandbox;
+    const std::string answer_text = "abc\n";
+    const fs::path answer = sandbox.write_file("ans", answer_text);
+    const checker_result right = sandbox.run(checker, {"in", answer.string(), answer.string()}, conditions);
+    EXPECT_EQ(right.signal, 0);
+    EXPECT_EQ(right.exit_status, 0) << "a right answer whose record was not written";
+    EXPECT_EQ(right.standard_error, record_not_written);
+    const std::string missing = sandbox.missing_file("missing").string();
+    const checker_result failed = sandbox.run(checker, {"in", answer.string(), missing}, conditions);
+    EXPECT_EQ(failed.exit_status, 0);
+    EXPECT_EQ(failed.standard_error, "Can not open " + missing + "!\n" + record_not_written);
+    EXPECT_EQ(contents_of(answer), answer_text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Frame, UnwritableRecord, ::testing::ValuesIn(unwritable_records));
+
+TEST(Frame, ClosedStandardDescriptorTakesNoFileOfTheCheck)
+{
+    const std::vector<std::vector<int>> closed_sets{{0}, {1}, {2}, {0, 1, 2}};
+    for (const std::vector<int>& closed : closed_sets) {
+        std::string what = "closed at start:";
+        for (const int fd : closed) {
+            what += ' ';
+            what += std::to_string(fd);
+        }
+        const bool error_closed = std::find(closed.begin(), closed.end(), STDERR_FILENO) != closed.end();
+        checker_sandbox sandbox;
+        const std::string same = sandbox.write_file("same", "a\n").string();
+        const std::string missing = sandbox.missing_file("missing").string();
+        const checker_result right = sandbox.run(checker, {"in", same, same}, {.closed_descriptors = closed});
+        EXPECT_EQ(right.exit_status, 1) << what;
+        EXPECT_EQ(right.record, "Right Output!!!\n10\n") << what;
+        const checker_result failed = sandbox.run(checker, {"in", same, missing}, {.closed_descriptors = closed});
+        EXPECT_EQ(failed.exit_status, 0) << what;
+        EXPECT_EQ(failed.record, "Can not open standard answer!\n0\n") << what << ": a diagnostic in the record";
+        EXPECT_EQ(failed.standard_error, error_closed ? "" : "Can not open " + missing + "!\n") << what;
+    }
 }
 
 TEST(Frame, MissingPlayerOutputIsReportedWithThePathAsPassed)

@@ -1,8 +1,10 @@
 #include "checker_run.hpp"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
@@ -28,6 +30,23 @@ std::string read_whole_file(const fs::path& path)
     std::ostringstream contents;
     contents << file.rdbuf();
     return contents.str();
+}
+
+// Reads `fd` to its end and closes it.
+std::string read_to_end(int fd)
+{
+    std::string text;
+    std::array<char, 4096> block{};
+    for (;;) {
+        const ssize_t count = ::read(fd, block.data(), block.size());
+        if (count > 0) {
+            text.append(block.data(), static_cast<std::size_t>(count));
+        } else if (count == 0 || errno != EINTR) {
+            break;
+        }
+    }
+    ::close(fd);
+    return text;
 }
 
 bool write_id_map(const char* path, const std::string& map)
@@ -57,10 +76,39 @@ bool enter_private_mount_namespace()
            write_id_map("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1");
 }
 
+// A mount namespace of the run's own, whose mounts do not propagate back to the machine.
+bool enter_run_namespace()
+{
+    return enter_private_mount_namespace() && ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}
+
 [[noreturn]] void fail_in_child(const char* step)
 {
     std::fprintf(stderr, "checker sandbox: %s failed: %s\n", step, std::strerror(errno));
     ::_exit(sandbox_failure_status);
+}
+
+bool mount_tiny_tmpfs_on_tmp()
+{
+    return ::mount("tmpfs", "/tmp", "tmpfs", 0, "size=4k") == 0;
+}
+
+// Writes a file into the tmpfs on /tmp until the tmpfs is full.
+void fill_tmp()
+{
+    const int filler = ::open("/tmp/filler", O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (filler < 0) {
+        fail_in_child("creating the filler of /tmp");
+    }
+    const std::array<char, 4096> block{};
+    ssize_t written = 0;
+    do {
+        written = ::write(filler, block.data(), block.size());
+    } while (written > 0);
+    if (errno != ENOSPC) {
+        fail_in_child("filling /tmp");
+    }
+    ::close(filler);
 }
 
 // The first component below /tmp of each path that the run needs, such as a build tree that
@@ -82,14 +130,16 @@ std::vector<std::string> entries_below_tmp(const std::vector<fs::path>& needed)
     return entries;
 }
 
-void bind_private_tmp(const std::string& private_tmp, const std::vector<std::string>& entries)
+// Covers /tmp with the private directory, or with a full tmpfs.
+void cover_tmp(const std::string& private_tmp, bool full_tmpfs, const std::vector<std::string>& entries)
 {
     const int original_tmp = ::open("/tmp", O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (original_tmp < 0) {
         fail_in_child("opening /tmp");
     }
-    if (::mount(private_tmp.c_str(), "/tmp", nullptr, MS_BIND, nullptr) != 0) {
-        fail_in_child("binding the private /tmp");
+    if (full_tmpfs ? !mount_tiny_tmpfs_on_tmp()
+                   : ::mount(private_tmp.c_str(), "/tmp", nullptr, MS_BIND, nullptr) != 0) {
+        fail_in_child("covering /tmp");
     }
     for (const std::string& entry : entries) {
         const std::string source = "/proc/self/fd/" + std::to_string(original_tmp) + "/" + entry;
@@ -99,6 +149,28 @@ void bind_private_tmp(const std::string& private_tmp, const std::vector<std::str
             fail_in_child("binding a path below /tmp into the private /tmp");
         }
     }
+    if (full_tmpfs) {
+        fill_tmp();
+    }
+}
+
+// The run's limits and closed descriptors, set last before exec: the harness's own steps
+// before need neither.
+void apply_run_conditions(const checker_options& run_options)
+{
+    ::umask(run_options.umask_value);
+    if (run_options.file_size_limit) {
+        const struct rlimit limit {
+            *run_options.file_size_limit, *run_options.file_size_limit
+        };
+        if (std::signal(SIGXFSZ, SIG_IGN) == SIG_ERR || ::setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+            fail_in_child("setting the file size limit");
+        }
+    }
+    ::alarm(run_options.hang_limit_seconds);
+    for (const int fd : run_options.closed_descriptors) {
+        ::close(fd);
+    }
 }
 
 } // namespace
@@ -106,6 +178,16 @@ void bind_private_tmp(const std::string& private_tmp, const std::vector<std::str
 fs::path checker_program(const std::string& name)
 {
     return fs::path(CHECKER_DIR) / name;
+}
+
+bool tmpfs_mount_permitted()
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::_exit(enter_run_namespace() && mount_tiny_tmpfs_on_tmp() ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 checker_sandbox::checker_sandbox()
@@ -121,7 +203,6 @@ checker_sandbox::checker_sandbox()
     root_ = fs::path(TEST_WORK_DIR) / (name + "." + std::to_string(::getpid()) + "." + std::to_string(counter++));
     files_ = root_ / "files";
     private_tmp_ = root_ / "tmp";
-    standard_error_ = root_ / "stderr";
     fs::remove_all(root_);
     fs::create_directories(files_);
     fs::create_directories(private_tmp_);
@@ -129,6 +210,9 @@ checker_sandbox::checker_sandbox()
 
 checker_sandbox::~checker_sandbox()
 {
+    for (const auto& [child, reader] : standard_error_readers_) {
+        ::close(reader);
+    }
     std::error_code ignored;
     fs::permissions(private_tmp_, fs::perms::owner_all, fs::perm_options::add, ignored);
     fs::remove_all(root_, ignored);
@@ -160,7 +244,7 @@ std::optional<std::string> checker_sandbox::record() const
 }
 
 pid_t checker_sandbox::start(const std::string& program, const std::vector<std::string>& arguments,
-                             checker_options run_options) const
+                             const checker_options& run_options) const
 {
     const std::string program_path = checker_program(program).string();
     std::vector<std::string> words;
@@ -176,36 +260,43 @@ pid_t checker_sandbox::start(const std::string& program, const std::vector<std::
     }
     argv.push_back(nullptr);
     const std::string tmp = private_tmp_.string();
-    const std::string error_path = standard_error_.string();
     const std::vector<std::string> exposed_entries =
         entries_below_tmp({root_, checker_program(program), PEAK_MEMORY_PROGRAM});
 
-    const pid_t child = ::fork();
-    if (child < 0) {
-        throw std::runtime_error("fork failed");
+    std::array<int, 2> error_pipe{};
+    if (::pipe2(error_pipe.data(), O_CLOEXEC) != 0) {
+        throw std::runtime_error("pipe failed");
     }
-    if (child > 0) {
+    const pid_t child = ::fork();
+    if (child != 0) {
+        ::close(error_pipe[1]);
+        if (child < 0) {
+            ::close(error_pipe[0]);
+            throw std::runtime_error("fork failed");
+        }
+        standard_error_readers_[child] = error_pipe[0];
         return child;
     }
-    const int error_fd = ::open(error_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int null_fd = ::open("/dev/null", O_RDONLY);
-    if (error_fd < 0 || null_fd < 0 || ::dup2(error_fd, STDERR_FILENO) < 0 || ::dup2(null_fd, STDIN_FILENO) < 0) {
+    const int null_fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (null_fd < 0 || ::dup2(error_pipe[1], STDERR_FILENO) < 0 || ::dup2(null_fd, STDIN_FILENO) < 0) {
         fail_in_child("redirecting standard streams");
     }
-    if (!enter_private_mount_namespace()) {
-        fail_in_child("unshare");
+    if (!enter_run_namespace()) {
+        fail_in_child("entering a private mount namespace");
     }
-    if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-        fail_in_child("making mounts private");
-    }
-    bind_private_tmp(tmp, exposed_entries);
-    ::umask(run_options.umask_value);
+    cover_tmp(tmp, run_options.full_tmpfs, exposed_entries);
+    apply_run_conditions(run_options);
     ::execv(argv[0], argv.data());
     fail_in_child("exec");
 }
 
 checker_result checker_sandbox::wait(pid_t child) const
 {
+    checker_result result;
+    if (const auto reader = standard_error_readers_.find(child); reader != standard_error_readers_.end()) {
+        result.standard_error = read_to_end(reader->second);
+        standard_error_readers_.erase(reader);
+    }
     int status = 0;
     struct rusage usage {};
     while (::wait4(child, &status, 0, &usage) < 0) {
@@ -213,13 +304,11 @@ checker_result checker_sandbox::wait(pid_t child) const
             throw std::runtime_error("wait4 failed");
         }
     }
-    checker_result result;
     result.peak_memory_kib = usage.ru_maxrss;
     const fs::path peak_report = root_ / "peak-memory-kib";
     if (std::ifstream report(peak_report); report >> result.peak_memory_kib) {
         fs::remove(peak_report);
     }
-    result.standard_error = read_whole_file(standard_error_);
     if (WIFEXITED(status)) {
         result.exit_status = WEXITSTATUS(status);
         if (result.exit_status == sandbox_failure_status && result.standard_error.starts_with("checker sandbox:")) {

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <vector>
 
@@ -22,6 +24,16 @@ struct checker_result {
 struct checker_options {
     mode_t umask_value = 022;
     bool measure_peak_memory = false; // run the program under a small launcher that measures it
+    // A run still going after this many seconds is ended by SIGALRM, so that a hang fails the
+    // test instead of stalling it; 0 for no limit.
+    unsigned hang_limit_seconds = 0;
+    // Standard descriptors (0, 1, 2) that the program starts with closed.
+    std::vector<int> closed_descriptors{};
+    // RLIMIT_FSIZE of the program, with SIGXFSZ ignored, so that a write past it fails with EFBIG.
+    std::optional<rlim_t> file_size_limit{};
+    // /tmp is a tmpfs of one page, already full, instead of the private directory. The record
+    // then goes with the run's mount namespace: checker_result::record is absent.
+    bool full_tmpfs = false;
 };
 
 class checker_sandbox {
@@ -43,7 +55,7 @@ public:
 
     // Starts `program` (a checker's name) with `arguments` and returns its process id.
     pid_t start(const std::string& program, const std::vector<std::string>& arguments,
-                checker_options run_options) const;
+                const checker_options& run_options) const;
     pid_t start(const std::string& program, const std::vector<std::string>& arguments) const
     {
         return start(program, arguments, checker_options{});
@@ -52,7 +64,7 @@ public:
     checker_result wait(pid_t child) const;
 
     checker_result run(const std::string& program, const std::vector<std::string>& arguments,
-                       checker_options run_options = {}) const
+                       const checker_options& run_options = {}) const
     {
         return wait(start(program, arguments, run_options));
     }
@@ -64,8 +76,13 @@ private:
     std::filesystem::path root_;
     std::filesystem::path files_;
     std::filesystem::path private_tmp_;
-    std::filesystem::path standard_error_;
+    // The reading end of each started run's standard error, a pipe: a file would be held to the
+    // run's file size limit too.
+    mutable std::map<pid_t, int> standard_error_readers_;
 };
 
 // Path of a built checker program.
 std::filesystem::path checker_program(const std::string& name);
+
+// Whether a run may mount a tmpfs on /tmp in its mount namespace (checker_options::full_tmpfs).
+bool tmpfs_mount_permitted();
