@@ -285,6 +285,10 @@ TEST(Report, EscapingKeepsPrintableTextAndWellFormedUtf8)
     for (const escape_case& each : cases) {
         EXPECT_EQ(escaped(each.bytes), each.shown);
     }
+    // Bytes that end inside a sequence are shown alone, whatever lies past their end.
+    const std::string_view euro = "\xE2\x82\xAC";
+    EXPECT_EQ(escaped(euro.substr(0, 2)), "\\xE2\\x82");
+    EXPECT_EQ(quoted_excerpt(euro.substr(0, 2)), "'\\xE2\\x82'");
 }
 
 TEST(Report, ExcerptStopsAtTheLineEndOrFortyBytesWithoutSplittingASequence)
