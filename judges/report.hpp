@@ -1,0 +1,42 @@
+#pragma once
+
+#include "core/outcome.hpp"
+#include "core/rules.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// The message that tells the jury what was compared, or where and how the output differs from
+// the answer. It is plain text on one line, without any judge's prefix, and safe to show
+// whatever bytes the files hold.
+
+// One side's place in the deciding step as a report shows it.
+struct located_place {
+    side_place place;         // from the outcome
+    std::uint64_t line = 1;   // 1-based line of place.offset (lines end at 0x0A)
+    std::uint64_t column = 1; // 1-based column of place.offset, in bytes
+    std::string bytes;        // the side's data from place.offset on: up to excerpt_reach bytes, fewer at its end
+};
+
+// Enough to see a UTF-8 sequence that starts before an excerpt's cut whole, and whether the line
+// goes on past the cut.
+inline constexpr std::size_t excerpt_reach = 64;
+
+// "1st", "2nd", "3rd", "4th", ..., "11th", "12th", "13th", ..., "21st", ...
+std::string ordinal(std::uint64_t count);
+
+// The bytes as they can be shown on one line: well-formed UTF-8 and printable ASCII as they are,
+// with a backslash before a backslash or a single quote; \n, \r, \t and \xHH for every other byte.
+std::string escaped(std::string_view bytes);
+
+// The start of the line that `bytes` begins, escaped, in single quotes: up to 40 bytes, before
+// the first newline and never inside a well-formed UTF-8 sequence, with "..." before the closing
+// quote when the line goes on past the cut.
+std::string quoted_excerpt(std::string_view bytes);
+
+// The message for a right or wrong answer, without any convention's prefix. `player` and
+// `answer` are the outcome's places of the two sides, located; the outcome's step counts from 1.
+std::string describe_outcome(rule_family family, const comparison_outcome& outcome, const located_place& player,
+                             const located_place& answer);
