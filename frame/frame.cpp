@@ -115,3 +115,10 @@ void report_verdict(rule_family family, verdict result)
     }
     output(text ? "Player's string differs with the answer!" : "Player's number differs with the answer!", 0);
 }
+
+int run_record_contract(int argc, char** argv, const rule_info& rule,
+                        comparison_outcome (*compare)(input_stream& player, input_stream& answer))
+{
+    run_frame_steps(argc, argv);
+    report_verdict(rule.family, compare(*fpout, *fpans).result);
+}

@@ -32,3 +32,8 @@ void run_frame_steps(int argc, char** argv);
 
 // Hands a comparison's verdict to output() in the words of the rule's family; never returns.
 [[noreturn]] void report_verdict(rule_family family, verdict result);
+
+// The whole program under the record contract, for one rule: the frame steps, the comparison,
+// then output(). Never returns.
+[[noreturn]] int run_record_contract(int argc, char** argv, const rule_info& rule,
+                                     comparison_outcome (*compare)(input_stream& player, input_stream& answer));

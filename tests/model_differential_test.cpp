@@ -75,8 +75,8 @@ void expect_model_outcomes(const rule_info& rule)
                 const comparison_outcome real = judge(rule.id, player_output, standard_answer, setup);
                 if (real != expected && ++failures <= 10) {
                     ADD_FAILURE() << program << " on '" << player_output << "' against '" << standard_answer
-                                  << "', buffer " << setup.buffer_size << ": " << described(real)
-                                  << ", the model says " << described(expected);
+                                  << "', buffer " << setup.buffer_size << ": " << described(real) << ", the model says "
+                                  << described(expected);
                 }
             }
             const std::string long_player = prefix + player_output;

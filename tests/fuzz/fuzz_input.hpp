@@ -8,11 +8,11 @@
 // edits that turn a copy of the player's output into it: pairs that agree nearly everywhere
 // reach the fast paths over identical and alike stretches far more often than random pairs.
 
-#include "input/input_stream.hpp"
 #include "core/compare.hpp"
+#include "input/input_stream.hpp"
 #include "model/edge_cases.hpp"
-#include "support/outcome_text.hpp"
 #include "support/memory_source.hpp"
+#include "support/outcome_text.hpp"
 
 #include <array>
 #include <cstddef>

@@ -260,6 +260,7 @@ pid_t checker_sandbox::start(const std::string& program, const std::vector<std::
     }
     argv.push_back(nullptr);
     const std::string tmp = private_tmp_.string();
+    const std::string output_path = (root_ / "stdout").string();
     const std::vector<std::string> exposed_entries =
         entries_below_tmp({root_, checker_program(program), PEAK_MEMORY_PROGRAM});
 
@@ -277,8 +278,10 @@ pid_t checker_sandbox::start(const std::string& program, const std::vector<std::
         standard_error_readers_[child] = error_pipe[0];
         return child;
     }
-    const int null_fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    if (null_fd < 0 || ::dup2(error_pipe[1], STDERR_FILENO) < 0 || ::dup2(null_fd, STDIN_FILENO) < 0) {
+    const int output_fd = ::open(output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int input_fd = ::open(run_options.standard_input.c_str(), O_RDONLY | O_CLOEXEC);
+    if (output_fd < 0 || input_fd < 0 || ::dup2(error_pipe[1], STDERR_FILENO) < 0 ||
+        ::dup2(output_fd, STDOUT_FILENO) < 0 || ::dup2(input_fd, STDIN_FILENO) < 0) {
         fail_in_child("redirecting standard streams");
     }
     if (!enter_run_namespace()) {
@@ -309,6 +312,7 @@ checker_result checker_sandbox::wait(pid_t child) const
     if (std::ifstream report(peak_report); report >> result.peak_memory_kib) {
         fs::remove(peak_report);
     }
+    result.standard_output = read_whole_file(root_ / "stdout");
     if (WIFEXITED(status)) {
         result.exit_status = WEXITSTATUS(status);
         if (result.exit_status == sandbox_failure_status && result.standard_error.starts_with("checker sandbox:")) {

@@ -16,6 +16,7 @@ struct checker_result {
     int signal = 0;                    // the signal that ended it, if one did
     std::optional<std::string> record; // contents of /tmp/_eval.score, if the file exists
     std::string standard_error;
+    std::string standard_output;
     // The program's peak resident memory. Exact with checker_options::measure_peak_memory;
     // otherwise it includes the test's own pages, which a forked child shares until exec.
     long peak_memory_kib = 0;
@@ -34,6 +35,7 @@ struct checker_options {
     // /tmp is a tmpfs of one page, already full, instead of the private directory. The record
     // then goes with the run's mount namespace: checker_result::record is absent.
     bool full_tmpfs = false;
+    std::string standard_input = "/dev/null"; // a path: a file, or a FIFO that the test writes
 };
 
 class checker_sandbox {

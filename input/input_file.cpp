@@ -1,0 +1,143 @@
+#include "input/input_file.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+bool is_regular_file(int fd)
+{
+    struct stat status {};
+    return ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+}
+
+// Offset just after the last newline of [bytes, bytes + length) counted from `offset`, or
+// `otherwise` when there is none.
+std::uint64_t after_last_newline(const unsigned char* bytes, std::size_t length, std::uint64_t offset,
+                                 std::uint64_t otherwise)
+{
+    const void* last = length == 0 ? nullptr : ::memrchr(bytes, '\n', length);
+    return last == nullptr ? otherwise
+                           : offset + static_cast<std::uint64_t>(static_cast<const unsigned char*>(last) - bytes) + 1;
+}
+
+} // namespace
+
+std::uint64_t count_newlines(const unsigned char* bytes, std::size_t length)
+{
+    std::uint64_t count = 0;
+    std::size_t index = 0;
+#if defined(__SSE2__)
+    // Each lane counts its newlines for up to 255 blocks of 16, then the lanes are summed.
+    const __m128i newline = _mm_set1_epi8('\n');
+    while (length - index >= 16) {
+        const std::size_t blocks = std::min<std::size_t>((length - index) / 16, 255);
+        __m128i lane_counts = _mm_setzero_si128();
+        for (std::size_t block = 0; block < blocks; ++block, index += 16) {
+            const __m128i there = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + index));
+            lane_counts = _mm_sub_epi8(lane_counts, _mm_cmpeq_epi8(there, newline));
+        }
+        const __m128i sums = _mm_sad_epu8(lane_counts, _mm_setzero_si128());
+        count += static_cast<std::uint32_t>(_mm_cvtsi128_si32(sums)) +
+                 static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)));
+    }
+#endif
+    for (; index < length; ++index) {
+        count += bytes[index] == '\n' ? 1 : 0;
+    }
+    return count;
+}
+
+input_file::input_file(int fd) : source_(fd), stream_(source_), seekable_(is_regular_file(fd))
+{
+    if (seekable_) {
+        start_ = ::lseek(fd, 0, SEEK_CUR);
+        seekable_ = start_ >= 0;
+    }
+    if (!seekable_) {
+        stream_.set_discard_observer(this);
+    }
+}
+
+void input_file::discarding(const unsigned char* begin, const unsigned char* end, std::uint64_t offset)
+{
+    const auto length = static_cast<std::size_t>(end - begin);
+    lines_before_ += count_newlines(begin, length);
+    line_start_before_ = after_last_newline(begin, length, offset, line_start_before_);
+    const std::size_t kept = std::min(length, kept_bytes);
+    tail_before_.assign(reinterpret_cast<const char*>(end - kept), kept);
+}
+
+text_position input_file::position_of(std::uint64_t offset)
+{
+    return seekable_ ? position_by_reading_again(offset) : position_in_held_bytes(offset);
+}
+
+text_position input_file::position_in_held_bytes(std::uint64_t offset) const
+{
+    const std::uint64_t buffer_offset = stream_.buffer_offset();
+    if (offset <= buffer_offset) {
+        // Only a number's first bytes lie before the buffer, and a number holds no newline.
+        return {.line = lines_before_ + 1, .column = offset - std::min(offset, line_start_before_) + 1};
+    }
+    const auto held = static_cast<std::size_t>(std::min<std::uint64_t>(
+        offset - buffer_offset, static_cast<std::uint64_t>(stream_.end() - stream_.buffer_start())));
+    const unsigned char* const bytes = stream_.buffer_start();
+    const std::uint64_t line_start = after_last_newline(bytes, held, buffer_offset, line_start_before_);
+    return {.line = lines_before_ + count_newlines(bytes, held) + 1, .column = offset - line_start + 1};
+}
+
+text_position input_file::position_by_reading_again(std::uint64_t offset)
+{
+    constexpr std::size_t chunk_size = std::size_t{1} << 18;
+    std::vector<unsigned char> chunk(chunk_size);
+    text_position position;
+    std::uint64_t line_start = 0;
+    for (std::uint64_t done = 0; done < offset;) {
+        const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(chunk_size, offset - done));
+        const ssize_t count = ::pread(source_.fd(), chunk.data(), wanted, start_ + static_cast<std::int64_t>(done));
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count <= 0) {
+            read_error_ = count < 0 ? errno : EIO; // the file shrank under the check
+            break;
+        }
+        const auto length = static_cast<std::size_t>(count);
+        position.line += count_newlines(chunk.data(), length);
+        line_start = after_last_newline(chunk.data(), length, done, line_start);
+        done += length;
+    }
+    position.column = offset - line_start + 1;
+    return position;
+}
+
+std::string input_file::bytes_at(std::uint64_t offset, std::size_t count)
+{
+    std::string bytes(count, '\0');
+    if (seekable_) {
+        ssize_t read_count = 0;
+        do {
+            read_count = ::pread(source_.fd(), bytes.data(), count, start_ + static_cast<std::int64_t>(offset));
+        } while (read_count < 0 && errno == EINTR);
+        bytes.resize(read_count > 0 ? static_cast<std::size_t>(read_count) : 0);
+        return bytes;
+    }
+    const std::uint64_t buffer_offset = stream_.buffer_offset();
+    std::string held = tail_before_;
+    held.append(reinterpret_cast<const char*>(stream_.buffer_start()),
+                static_cast<std::size_t>(stream_.end() - stream_.buffer_start()));
+    const std::uint64_t held_from = buffer_offset - tail_before_.size();
+    if (offset < held_from || offset - held_from > held.size()) {
+        return {};
+    }
+    return held.substr(static_cast<std::size_t>(offset - held_from), count);
+}

@@ -1,0 +1,127 @@
+#include "judges/check.hpp"
+
+#include "input/input_file.hpp"
+#include "judges/report.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+// An input opened by path or taken from standard input; closes what it opened.
+class opened_input {
+public:
+    explicit opened_input(const char* path)
+        : name_(path != nullptr ? path : "standard input"),
+          fd_(path != nullptr ? ::open(path, O_RDONLY | O_CLOEXEC) : STDIN_FILENO),
+          owned_(path != nullptr),
+          open_error_(fd_ < 0 ? errno : 0)
+    {
+        if (fd_ >= 0) {
+            file_ = std::make_unique<input_file>(fd_);
+        }
+    }
+    ~opened_input()
+    {
+        if (owned_ && fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    opened_input(const opened_input&) = delete;
+    opened_input& operator=(const opened_input&) = delete;
+
+    [[nodiscard]] bool is_open() const { return file_ != nullptr; }
+    [[nodiscard]] input_file& file() { return *file_; }
+    // Why the input cannot be judged, or an empty text when nothing went wrong so far.
+    [[nodiscard]] std::string failure() const
+    {
+        if (open_error_ != 0) {
+            return "Can not open " + name_ + ": " + std::strerror(open_error_);
+        }
+        if (const int error = file_->read_error(); error != 0) {
+            return "Can not read " + name_ + ": " + std::strerror(error);
+        }
+        return {};
+    }
+
+private:
+    std::string name_;
+    int fd_;
+    bool owned_;
+    int open_error_;
+    std::unique_ptr<input_file> file_;
+};
+
+located_place locate(opened_input& input, const side_place& place)
+{
+    const text_position position = input.file().position_of(place.offset);
+    return {.place = place,
+            .line = position.line,
+            .column = position.column,
+            .bytes = input.file().bytes_at(place.offset, excerpt_reach)};
+}
+
+check_report failed(std::string message)
+{
+    return {.result = judgement::failed, .message = std::move(message)};
+}
+
+} // namespace
+
+check_report judge_check(const rule_info& rule, rule_comparison compare, const char* player_output_path,
+                         const char* standard_answer_path)
+{
+    opened_input player(player_output_path);
+    if (!player.is_open()) {
+        return failed(player.failure());
+    }
+    opened_input answer(standard_answer_path);
+    if (!answer.is_open()) {
+        return failed(answer.failure());
+    }
+    const auto first_failure = [&] {
+        std::string failure = player.failure();
+        return failure.empty() ? answer.failure() : failure;
+    };
+    const comparison_outcome outcome = compare(player.file().stream(), answer.file().stream());
+    if (std::string failure = first_failure(); !failure.empty()) {
+        return failed(std::move(failure));
+    }
+    if (outcome.result == verdict::right) {
+        // What was compared needs no place, so the inputs are not read again.
+        return {.result = judgement::accepted, .message = describe_outcome(rule.family, outcome, {}, {})};
+    }
+    const located_place player_place = locate(player, outcome.player);
+    const located_place answer_place = locate(answer, outcome.answer);
+    if (std::string failure = first_failure(); !failure.empty()) {
+        return failed(std::move(failure));
+    }
+    return {.result = judgement::wrong_answer,
+            .message = describe_outcome(rule.family, outcome, player_place, answer_place)};
+}
+
+std::string jury_line(const check_report& report)
+{
+    const char* const prefix = report.result == judgement::accepted       ? "ok "
+                               : report.result == judgement::wrong_answer ? "wrong answer "
+                                                                          : "FAIL ";
+    return prefix + report.message;
+}
+
+bool write_all(int fd, std::string_view text)
+{
+    while (!text.empty()) {
+        const ssize_t written = ::write(fd, text.data(), text.size());
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return false;
+        }
+        text.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
