@@ -23,25 +23,24 @@ struct identical_pass {
     std::uint64_t answer_stop = 0;
 };
 
-// The number steps that the identical bytes [bytes, bytes + length) take, from the start of a
-// step: one for each sign (with its digits, or alone) and one for each run of digits that no
-// sign leads.
+// The number steps that identical bytes take, counted in [bytes + from, bytes + to) where the
+// bytes from `bytes` on are taken from the start of a step: one for each sign (with its digits,
+// or alone) and one for each run of digits that no sign leads. Counts add up over ranges.
 template <number_text_bits (*Classify)(const unsigned char*)>
-std::uint64_t count_number_steps(const unsigned char* bytes, std::size_t length)
+std::uint64_t count_number_steps(const unsigned char* bytes, std::size_t from, std::size_t to)
 {
     std::uint64_t steps = 0;
-    std::uint64_t digit_before = 0; // the previous byte's classes, carried into the next 64
-    std::uint64_t sign_before = 0;
-    std::size_t index = 0;
-    for (; index + 64 <= length; index += 64) {
+    // Whether the byte before is a digit or a sign, carried into the next 64.
+    std::uint64_t led_before = from != 0 && (is_digit(bytes[from - 1]) || is_sign(bytes[from - 1])) ? 1 : 0;
+    std::size_t index = from;
+    for (; index + 64 <= to; index += 64) {
         const number_text_bits bits = Classify(bytes + index);
-        const std::uint64_t led = (bits.digit << 1U) | (bits.sign << 1U) | digit_before | sign_before;
+        const std::uint64_t led = ((bits.digit | bits.sign) << 1U) | led_before;
         steps += static_cast<unsigned>(std::popcount(bits.sign) + std::popcount(bits.digit & ~led));
-        digit_before = bits.digit >> 63U;
-        sign_before = bits.sign >> 63U;
+        led_before = (bits.digit | bits.sign) >> 63U;
     }
-    bool led = (digit_before | sign_before) != 0;
-    for (; index < length; ++index) {
+    bool led = led_before != 0;
+    for (; index < to; ++index) {
         const unsigned char byte = bytes[index];
         steps += is_sign(byte) || (is_digit(byte) && !led) ? 1 : 0;
         led = is_sign(byte) || is_digit(byte);
@@ -49,27 +48,39 @@ std::uint64_t count_number_steps(const unsigned char* bytes, std::size_t length)
     return steps;
 }
 
+// The steps in [0, to), from what a scan counted on the way and the count of the difference.
+template <number_text_bits (*Classify)(const unsigned char*)>
+std::uint64_t number_steps_before(const unsigned char* bytes, std::size_t to, const counted_number_steps& counted)
+{
+    return counted.end <= to ? counted.count + count_number_steps<Classify>(bytes, counted.end, to)
+                             : counted.count - count_number_steps<Classify>(bytes, to, counted.end);
+}
+
 // Where both sides' next bytes are the same, both take the same number steps through them and
 // every such step passes. Moves both sides to the start of the last number that begins in
 // that stretch; its number read then follows as usual, reads the rest of it wherever it ends
 // and sets both values. When the stretch reaches a byte that is not number text, both sides
 // will stand still at that same byte, and nothing after it is ever read.
-template <std::size_t (*FindStop)(const unsigned char*, const unsigned char*, std::size_t),
-          number_text_bits (*Classify)(const unsigned char*), step_count Count>
+template <class Searches, step_count Count>
 inline identical_pass pass_over_identical_steps(input_stream& player, input_stream& answer)
 {
+    constexpr auto classify = Searches::classify;
     const std::size_t length = std::min(player.available(), answer.available());
     const unsigned char* const bytes = player.begin();
     if (length == 0 || *bytes != *answer.begin()) {
         return {};
     }
-    const std::size_t stop = FindStop(bytes, answer.begin(), length);
+    counted_number_steps counted;
+    const std::size_t stop = Count == step_count::kept
+                                 ? Searches::find_stop_counting(bytes, answer.begin(), length, counted)
+                                 : Searches::find_stop(bytes, answer.begin(), length);
     if (stop != length && bytes[stop] == answer.begin()[stop]) {
         // White space before the text is consumed by one more step that finds no number there,
         // and the step after it stands still.
         const std::uint64_t steps_before = stop != 0 && is_space(bytes[stop - 1]) ? 1 : 0;
         return {.steps = identical_steps::stand_still,
-                .step_count = Count == step_count::kept ? count_number_steps<Classify>(bytes, stop) + steps_before : 0,
+                .step_count =
+                    Count == step_count::kept ? number_steps_before<classify>(bytes, stop, counted) + steps_before : 0,
                 .player_stop = player.offset() + stop,
                 .answer_stop = answer.offset() + stop};
     }
@@ -86,7 +97,7 @@ inline identical_pass pass_over_identical_steps(input_stream& player, input_stre
     if (index == 0) {
         return {};
     }
-    const std::uint64_t steps = Count == step_count::kept ? count_number_steps<Classify>(bytes, index) : 0;
+    const std::uint64_t steps = Count == step_count::kept ? number_steps_before<classify>(bytes, index, counted) : 0;
     player.consume(index);
     answer.consume(index);
     return {.steps = identical_steps::passed_over, .step_count = steps};
@@ -214,6 +225,12 @@ struct sse2_searches {
     {
         return find_number_text_stop(player, answer, length);
     }
+    // Counts nothing on the way: the caller counts the whole stretch.
+    static std::size_t find_stop_counting(const unsigned char* player, const unsigned char* answer, std::size_t length,
+                                          counted_number_steps& /*counted*/)
+    {
+        return find_number_text_stop(player, answer, length);
+    }
     static number_text_bits classify(const unsigned char* bytes) { return classify_number_text(bytes); }
 };
 
@@ -223,6 +240,13 @@ struct avx2_searches {
                                                                  const unsigned char* answer, std::size_t length)
     {
         return find_number_text_stop_avx2(player, answer, length);
+    }
+    __attribute__((target("avx2,popcnt"))) static std::size_t find_stop_counting(const unsigned char* player,
+                                                                                 const unsigned char* answer,
+                                                                                 std::size_t length,
+                                                                                 counted_number_steps& counted)
+    {
+        return find_number_text_stop_counting_avx2(player, answer, length, counted);
     }
     __attribute__((target("avx2"))) static number_text_bits classify(const unsigned char* bytes)
     {
@@ -262,8 +286,7 @@ inline comparison_outcome compare_sequences(input_stream& player, input_stream& 
     std::uint64_t steps = 0;
     for (;;) {
         if (schedule.due()) {
-            const identical_pass pass =
-                pass_over_identical_steps<Searches::find_stop, Searches::classify, Count>(player, answer);
+            const identical_pass pass = pass_over_identical_steps<Searches, Count>(player, answer);
             steps += pass.step_count;
             if (pass.steps == identical_steps::stand_still) {
                 return stood_still(steps + 1, pass);

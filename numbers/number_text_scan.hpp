@@ -191,6 +191,56 @@ find_number_text_stop_avx2(const unsigned char* player, const unsigned char* ans
 }
 #endif
 
+// The number steps that a scan counted while it passed over identical bytes in whole rounds of
+// 64: one for each sign and each run of digits that no sign leads, in [0, end).
+struct counted_number_steps {
+    std::uint64_t count = 0;
+    std::size_t end = 0;
+};
+
+#if defined(NUMBER_TEXT_HAS_AVX2)
+// find_number_text_stop_avx2, counting the number steps of the rounds it passes over while
+// their classes are in registers; the caller counts the rest.
+__attribute__((target("avx2,popcnt"))) inline std::size_t
+find_number_text_stop_counting_avx2(const unsigned char* player, const unsigned char* answer, std::size_t length,
+                                    counted_number_steps& counted)
+{
+    using number_detail::byte_mask;
+    using number_detail::in_byte_range;
+    constexpr std::size_t vector_size = 32;
+    std::uint64_t led_before = 0; // whether the byte before the round is a digit or a sign
+    std::size_t index = 0;
+    for (; index + 2 * vector_size <= length; index += 2 * vector_size) {
+        std::uint64_t digit = 0;
+        std::uint64_t sign = 0;
+        std::uint64_t go_on = 0;
+        for (unsigned part = 0; part < 2; ++part) {
+            const std::size_t at = index + vector_size * part;
+            const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(player + at));
+            const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(answer + at));
+            const __m256i digits = in_byte_range(p, '0', 10);
+            const __m256i signs = _mm256_or_si256(_mm256_cmpeq_epi8(p, _mm256_set1_epi8('-')),
+                                                  _mm256_cmpeq_epi8(p, _mm256_set1_epi8('+')));
+            const __m256i space =
+                _mm256_or_si256(in_byte_range(p, 0x09, 5), _mm256_cmpeq_epi8(p, _mm256_set1_epi8(' ')));
+            const __m256i text = _mm256_or_si256(_mm256_or_si256(digits, signs), space);
+            digit |= byte_mask(digits, part);
+            sign |= byte_mask(signs, part);
+            go_on |= byte_mask(_mm256_and_si256(_mm256_cmpeq_epi8(p, a), text), part);
+        }
+        if (const std::uint64_t stops = ~go_on; stops != 0) {
+            counted.end = index;
+            return index + static_cast<std::size_t>(std::countr_zero(stops));
+        }
+        const std::uint64_t led = ((digit | sign) << 1U) | led_before;
+        counted.count += static_cast<unsigned>(std::popcount(sign) + std::popcount(digit & ~led));
+        led_before = (digit | sign) >> 63U;
+    }
+    counted.end = index;
+    return index + find_number_text_stop(player + index, answer + index, length - index);
+}
+#endif
+
 // Whether the first `length` bytes at `left` and `right` are the same; never for more than 32.
 inline bool same_bytes(const unsigned char* left, const unsigned char* right, unsigned length)
 {

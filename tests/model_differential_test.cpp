@@ -48,15 +48,20 @@ const std::string text_alphabet = "ab \n\xFF";
 // Digits, both signs, white space and text that is not a number.
 const std::string number_alphabet = "10-+ x";
 
-// Shared prefixes long enough for the vector loops, with no line end and no text that stops a
-// number rule, so that the pair after them decides.
-std::string long_prefix(rule_family family)
+// Shared prefixes long enough for the vector loops and the counts they keep on the way, with no
+// line end and no text that stops a number rule, so that the pair after them decides: one of
+// short tokens, and one that ends inside a long token (a number that the pair may go on).
+std::vector<std::string> long_prefixes(rule_family family)
 {
-    std::string prefix;
-    while (prefix.size() < 150) {
-        prefix += family == rule_family::text ? "ab cd\tef " : "12 -3 +45 6\t78 ";
+    std::string tokens;
+    while (tokens.size() < 150) {
+        tokens += family == rule_family::text ? "ab cd\tef " : "12 -3 +45 6\t78 ";
     }
-    return prefix;
+    std::string long_token = family == rule_family::text ? "ab " : "12 -3 ";
+    while (long_token.size() < 150) {
+        long_token += "1234567890";
+    }
+    return {tokens, long_token};
 }
 
 void expect_model_outcomes(const rule_info& rule)
@@ -65,7 +70,7 @@ void expect_model_outcomes(const rule_info& rule)
     const bool text = rule.family == rule_family::text;
     const std::vector<std::string> strings = all_strings_up_to(3, text ? text_alphabet : number_alphabet);
     const checker_model::model_rule model = checker_model::model_rule_of(program);
-    const std::string prefix = long_prefix(rule.family);
+    const std::vector<std::string> prefixes = long_prefixes(rule.family);
     const reader_setup setups[] = {{{1}, 2}, {{}, 4096}};
     int failures = 0;
     for (const std::string& player_output : strings) {
@@ -79,14 +84,16 @@ void expect_model_outcomes(const rule_info& rule)
                                   << described(expected);
                 }
             }
-            const std::string long_player = prefix + player_output;
-            const std::string long_answer = prefix + standard_answer;
-            const comparison_outcome long_expected = model(long_player, long_answer);
-            const comparison_outcome long_real = judge(rule.id, long_player, long_answer, setups[1]);
-            if (long_real != long_expected && ++failures <= 10) {
-                ADD_FAILURE() << program << " on '" << player_output << "' against '" << standard_answer
-                              << "' behind the shared prefix: " << described(long_real) << ", the model says "
-                              << described(long_expected);
+            for (const std::string& prefix : prefixes) {
+                const std::string long_player = prefix + player_output;
+                const std::string long_answer = prefix + standard_answer;
+                const comparison_outcome long_expected = model(long_player, long_answer);
+                const comparison_outcome long_real = judge(rule.id, long_player, long_answer, setups[1]);
+                if (long_real != long_expected && ++failures <= 10) {
+                    ADD_FAILURE() << program << " on '" << player_output << "' against '" << standard_answer
+                                  << "' behind '" << prefix << "': " << described(long_real) << ", the model says "
+                                  << described(long_expected);
+                }
             }
         }
     }
@@ -105,7 +112,7 @@ TEST(ModelDifferential, EveryRuleAgreesWithTheModelOnEveryShortPair)
 TEST(ModelDifferential, LeavingTheStepCountOutKeepsVerdictAndPlaces)
 {
     for (const rule_info& rule : all_rules) {
-        const std::string prefix = long_prefix(rule.family);
+        const std::string prefix = long_prefixes(rule.family).front();
         const std::vector<std::string> strings =
             all_strings_up_to(2, rule.family == rule_family::text ? text_alphabet : number_alphabet);
         for (const std::string& player_output : strings) {
@@ -118,6 +125,36 @@ TEST(ModelDifferential, LeavingTheStepCountOutKeepsVerdictAndPlaces)
                 EXPECT_EQ(described({skipped.result, 0, skipped.player, skipped.answer}),
                           described({kept.result, 0, kept.player, kept.answer}))
                     << program_name(rule) << " on '" << player_output << "' against '" << standard_answer << "'";
+            }
+        }
+    }
+}
+
+// Long identical stretches, whose counts are kept in lanes that must be summed before they
+// overflow, then a difference, an end or a stand-still near the end; in whole buffers and in
+// buffers smaller than a stretch.
+TEST(ModelDifferential, LongStretchesKeepTheirStepCounts)
+{
+    for (const rule_info& rule : all_rules) {
+        const bool text = rule.family == rule_family::text;
+        std::string body;
+        for (unsigned token = 0; body.size() < 200000; ++token) {
+            body +=
+                text ? std::string(1 + token % 7, static_cast<char>('a' + token % 26)) + (token % 5 == 0 ? "\t" : " ")
+                     : std::to_string(token * 7919U % 100003U) + (token % 9 == 0 ? "\r\n" : " ");
+        }
+        const std::string endings[][2] = {{"", ""}, {"1 2", "1 3"}, {"x", "x"}, {"ab", "a"}, {"7", "7 7"}};
+        for (const auto& [player_end, answer_end] : endings) {
+            const std::string player_output = body + player_end;
+            const std::string standard_answer = body + answer_end;
+            const comparison_outcome expected =
+                checker_model::model_rule_of(program_name(rule))(player_output, standard_answer);
+            for (const reader_setup& setup :
+                 {reader_setup{{}, input_stream::default_capacity}, reader_setup{{}, 5000}}) {
+                const comparison_outcome real = judge(rule.id, player_output, standard_answer, setup);
+                EXPECT_EQ(described(real), described(expected))
+                    << program_name(rule) << " ending '" << player_end << "' against '" << answer_end << "', buffer "
+                    << setup.buffer_size;
             }
         }
     }

@@ -51,16 +51,37 @@ std::optional<comparison_outcome> compare_staged(input_stream& player, input_str
     return std::nullopt;
 }
 
-// The comparison steps taken over a stretch of identical bytes without a line end: one for
-// each compared byte.
-template <class Rule>
-std::uint64_t steps_over_identical(const unsigned char* bytes, std::size_t length)
+#if defined(__SSE2__)
+template <role_ranges Ranges>
+struct compared_lane_test {
+    static __m128i lanes(__m128i bytes) { return compared_lanes<Ranges>(bytes); }
+};
+#endif
+
+// Finds where the two sides' identical bytes stop, as find_in_step_stop, and adds the
+// comparison steps taken over them to `steps`: one for each compared byte.
+template <class Rule, step_count Count>
+std::size_t find_identical_stretch(const unsigned char* player, const unsigned char* answer, std::size_t length,
+                                   std::uint64_t& steps)
 {
+    constexpr line_end_bytes line_ends = line_ends_of<Rule>();
     constexpr role_ranges ranges = ranges_of<Rule>();
-    if constexpr (every_byte_compared_or_line_end(ranges)) {
-        return length;
+    if constexpr (Count == step_count::skipped) {
+        return find_in_step_stop<line_ends>(player, answer, length);
+    } else if constexpr (every_byte_compared_or_line_end(ranges)) {
+        const std::size_t stop = find_in_step_stop<line_ends>(player, answer, length);
+        steps += stop;
+        return stop;
     } else {
-        return count_compared<ranges>(bytes, length);
+        round_count counted;
+#if defined(__SSE2__)
+        const std::size_t stop =
+            find_in_step_stop<line_ends, compared_lane_test<ranges>>(player, answer, length, &counted);
+#else
+        const std::size_t stop = find_in_step_stop<line_ends>(player, answer, length);
+#endif
+        steps += counted.count + count_compared<ranges>(player + counted.end, stop - counted.end);
+        return stop;
     }
 }
 
@@ -75,15 +96,11 @@ template <class Rule, step_count Count = step_count::kept>
 comparison_outcome compare_text(input_stream& player, input_stream& answer)
 {
     using namespace text_detail;
-    constexpr line_end_bytes line_ends = line_ends_of<Rule>();
     std::uint64_t steps = 0;
     for (;;) {
         if (player.fill() && answer.fill()) {
             const std::size_t length = std::min(player.available(), answer.available());
-            const std::size_t stop = find_in_step_stop<line_ends>(player.begin(), answer.begin(), length);
-            if constexpr (Count == step_count::kept) {
-                steps += steps_over_identical<Rule>(player.begin(), stop);
-            }
+            const std::size_t stop = find_identical_stretch<Rule, Count>(player.begin(), answer.begin(), length, steps);
             if (stop == length) {
                 player.consume(length);
                 answer.consume(length);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -12,18 +14,28 @@ struct line_end_bytes {
     bool high_bytes; // 0x80-0xFF
 };
 
+// The bytes that a scan passed over in whole rounds of 64 and counted as it went: how many of
+// [0, end) its counted lanes marked.
+struct round_count {
+    std::uint64_t count = 0;
+    std::size_t end = 0;
+};
+
 // Returns the first index below `length` at which the two sides' bytes differ or the
-// player's byte ends a line, or `length` when there is none.
-template <line_end_bytes LineEnds>
-std::size_t find_in_step_stop(const unsigned char* player, const unsigned char* answer, std::size_t length)
+// player's byte ends a line, or `length` when there is none. With a CountedLanes type, whose
+// lanes(vector) marks bytes with all ones, it also counts the marked bytes of the whole rounds
+// of 64 before the stop, while they are in registers; the caller counts the rest.
+template <line_end_bytes LineEnds, class CountedLanes = void>
+std::size_t find_in_step_stop(const unsigned char* player, const unsigned char* answer, std::size_t length,
+                              [[maybe_unused]] round_count* counted = nullptr)
 {
     std::size_t index = 0;
 #if defined(__SSE2__)
+    constexpr bool counting = !std::is_void_v<CountedLanes>;
     constexpr std::size_t vector_size = 16;
     const __m128i newline = _mm_set1_epi8('\n');
-    const auto stop_mask = [&](std::size_t at) {
-        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(player + at));
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(answer + at));
+    const auto load = [](const unsigned char* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
+    const auto stop_mask = [&](__m128i p, __m128i a) {
         unsigned mask = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(p, a))) & 0xFFFFU;
         if constexpr (LineEnds.newline) {
             mask |= static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(p, newline)));
@@ -33,15 +45,42 @@ std::size_t find_in_step_stop(const unsigned char* player, const unsigned char* 
         }
         return mask;
     };
+    // Each byte lane counts up to 4 a round, so the lanes are summed every 63 rounds.
+    __m128i lane_counts = _mm_setzero_si128();
+    unsigned rounds = 0;
+    const auto sum_lanes = [&] {
+        if constexpr (counting) {
+            const __m128i sums = _mm_sad_epu8(lane_counts, _mm_setzero_si128());
+            counted->count += static_cast<std::uint32_t>(_mm_cvtsi128_si32(sums)) +
+                              static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)));
+            counted->end = index;
+            lane_counts = _mm_setzero_si128();
+            rounds = 0;
+        }
+    };
     for (; index + 4 * vector_size <= length; index += 4 * vector_size) {
-        const unsigned first = stop_mask(index) | stop_mask(index + vector_size) << 16U;
-        const unsigned second = stop_mask(index + 2 * vector_size) | stop_mask(index + 3 * vector_size) << 16U;
+        const __m128i p[] = {load(player + index), load(player + index + vector_size),
+                             load(player + index + 2 * vector_size), load(player + index + 3 * vector_size)};
+        const unsigned first =
+            stop_mask(p[0], load(answer + index)) | stop_mask(p[1], load(answer + index + vector_size)) << 16U;
+        const unsigned second = stop_mask(p[2], load(answer + index + 2 * vector_size)) |
+                                stop_mask(p[3], load(answer + index + 3 * vector_size)) << 16U;
         if ((first | second) != 0) {
+            sum_lanes();
             return index + static_cast<std::size_t>(first != 0 ? __builtin_ctz(first) : 32 + __builtin_ctz(second));
         }
+        if constexpr (counting) {
+            for (const __m128i& bytes : p) {
+                lane_counts = _mm_sub_epi8(lane_counts, CountedLanes::lanes(bytes));
+            }
+            if (++rounds == 63) {
+                sum_lanes();
+            }
+        }
     }
+    sum_lanes();
     for (; index + vector_size <= length; index += vector_size) {
-        if (const unsigned mask = stop_mask(index); mask != 0) {
+        if (const unsigned mask = stop_mask(load(player + index), load(answer + index)); mask != 0) {
             return index + static_cast<std::size_t>(__builtin_ctz(mask));
         }
     }

@@ -125,28 +125,13 @@ constexpr bool every_byte_compared_or_line_end(const role_ranges& ranges)
            ranges.compared_first == 0 && ranges.compared_last == 0x7F;
 }
 
-// How many of the `length` bytes at `bytes` are compared.
+// How many of the `length` bytes at `bytes` are compared: the few that a vector scan leaves
+// over, or a whole stretch where there is none.
 template <role_ranges Ranges>
 std::uint64_t count_compared(const unsigned char* bytes, std::size_t length)
 {
     std::uint64_t count = 0;
-    std::size_t index = 0;
-#if defined(__SSE2__)
-    // Each lane counts its compared bytes for up to 255 blocks, then the lanes are summed.
-    constexpr std::size_t blocks_per_sum = 255;
-    while (length - index >= block_size) {
-        const std::size_t blocks = std::min((length - index) / block_size, blocks_per_sum);
-        __m128i lane_counts = _mm_setzero_si128();
-        for (std::size_t block = 0; block < blocks; ++block, index += block_size) {
-            const __m128i bytes_there = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + index));
-            lane_counts = _mm_sub_epi8(lane_counts, compared_lanes<Ranges>(bytes_there));
-        }
-        const __m128i sums = _mm_sad_epu8(lane_counts, _mm_setzero_si128());
-        count += static_cast<std::uint32_t>(_mm_cvtsi128_si32(sums)) +
-                 static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)));
-    }
-#endif
-    for (; index < length; ++index) {
+    for (std::size_t index = 0; index < length; ++index) {
         count += Ranges.role_of(bytes[index]) == byte_role::compared ? 1 : 0;
     }
     return count;
