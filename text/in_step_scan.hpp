@@ -21,6 +21,45 @@ struct round_count {
     std::size_t end = 0;
 };
 
+#if defined(__SSE2__)
+// The counts of a scan's rounds, one byte lane each, summed into a round_count before any
+// lane can overflow: a round adds at most 4 to a lane.
+template <class CountedLanes>
+class round_lane_counts {
+public:
+    explicit round_lane_counts(round_count* counted) : counted_(counted) {}
+
+    // Counts the four vectors of the round that ends at `end`.
+    void add(const __m128i (&round)[4], std::size_t end)
+    {
+        for (const __m128i& bytes : round) {
+            lanes_ = _mm_sub_epi8(lanes_, CountedLanes::lanes(bytes));
+        }
+        if (++rounds_ == 63) {
+            sum(end);
+        }
+    }
+
+    // Adds the lanes to the count, which then covers the bytes before `end`.
+    void sum(std::size_t end)
+    {
+        if constexpr (!std::is_void_v<CountedLanes>) {
+            const __m128i sums = _mm_sad_epu8(lanes_, _mm_setzero_si128());
+            counted_->count += static_cast<std::uint32_t>(_mm_cvtsi128_si32(sums)) +
+                               static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)));
+            counted_->end = end;
+            lanes_ = _mm_setzero_si128();
+            rounds_ = 0;
+        }
+    }
+
+private:
+    round_count* counted_;
+    __m128i lanes_ = _mm_setzero_si128();
+    unsigned rounds_ = 0;
+};
+#endif
+
 // Returns the first index below `length` at which the two sides' bytes differ or the
 // player's byte ends a line, or `length` when there is none. With a CountedLanes type, whose
 // lanes(vector) marks bytes with all ones, it also counts the marked bytes of the whole rounds
@@ -45,19 +84,7 @@ std::size_t find_in_step_stop(const unsigned char* player, const unsigned char* 
         }
         return mask;
     };
-    // Each byte lane counts up to 4 a round, so the lanes are summed every 63 rounds.
-    __m128i lane_counts = _mm_setzero_si128();
-    unsigned rounds = 0;
-    const auto sum_lanes = [&] {
-        if constexpr (counting) {
-            const __m128i sums = _mm_sad_epu8(lane_counts, _mm_setzero_si128());
-            counted->count += static_cast<std::uint32_t>(_mm_cvtsi128_si32(sums)) +
-                              static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)));
-            counted->end = index;
-            lane_counts = _mm_setzero_si128();
-            rounds = 0;
-        }
-    };
+    round_lane_counts<CountedLanes> lanes(counted);
     for (; index + 4 * vector_size <= length; index += 4 * vector_size) {
         const __m128i p[] = {load(player + index), load(player + index + vector_size),
                              load(player + index + 2 * vector_size), load(player + index + 3 * vector_size)};
@@ -66,19 +93,14 @@ std::size_t find_in_step_stop(const unsigned char* player, const unsigned char* 
         const unsigned second = stop_mask(p[2], load(answer + index + 2 * vector_size)) |
                                 stop_mask(p[3], load(answer + index + 3 * vector_size)) << 16U;
         if ((first | second) != 0) {
-            sum_lanes();
+            lanes.sum(index);
             return index + static_cast<std::size_t>(first != 0 ? __builtin_ctz(first) : 32 + __builtin_ctz(second));
         }
         if constexpr (counting) {
-            for (const __m128i& bytes : p) {
-                lane_counts = _mm_sub_epi8(lane_counts, CountedLanes::lanes(bytes));
-            }
-            if (++rounds == 63) {
-                sum_lanes();
-            }
+            lanes.add(p, index + 4 * vector_size);
         }
     }
-    sum_lanes();
+    lanes.sum(index);
     for (; index + vector_size <= length; index += vector_size) {
         if (const unsigned mask = stop_mask(load(player + index), load(answer + index)); mask != 0) {
             return index + static_cast<std::size_t>(__builtin_ctz(mask));
