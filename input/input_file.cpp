@@ -74,6 +74,29 @@ void input_file::discarding(const unsigned char* begin, const unsigned char* end
     line_start_before_ = after_last_newline(begin, length, offset, line_start_before_);
     const std::size_t kept = std::min(length, kept_bytes);
     tail_before_.assign(reinterpret_cast<const char*>(end - kept), kept);
+    keep_number_head(begin, end, offset);
+}
+
+void input_file::keep_number_head(const unsigned char* begin, const unsigned char* end, std::uint64_t offset)
+{
+    const auto is_digit = [](unsigned char byte) { return byte >= '0' && byte <= '9'; };
+    const unsigned char* run = end;
+    while (run != begin && is_digit(run[-1])) {
+        --run;
+    }
+    const auto length = static_cast<std::size_t>(end - begin);
+    if (run == begin && !number_head_.empty() && number_runs_on_at_ == offset) {
+        // Digits all through: the number goes on, and its head may still take some of them.
+        number_head_.append(reinterpret_cast<const char*>(begin), std::min(length, kept_bytes - number_head_.size()));
+        number_runs_on_at_ = offset + length;
+        return;
+    }
+    if (run != begin && (run[-1] == '+' || run[-1] == '-')) {
+        --run;
+    }
+    number_head_.assign(reinterpret_cast<const char*>(run), std::min(static_cast<std::size_t>(end - run), kept_bytes));
+    number_head_offset_ = offset + static_cast<std::uint64_t>(run - begin);
+    number_runs_on_at_ = offset + length;
 }
 
 text_position input_file::position_of(std::uint64_t offset)
@@ -136,6 +159,10 @@ std::string input_file::bytes_at(std::uint64_t offset, std::size_t count)
     held.append(reinterpret_cast<const char*>(stream_.buffer_start()),
                 static_cast<std::size_t>(stream_.end() - stream_.buffer_start()));
     const std::uint64_t held_from = buffer_offset - tail_before_.size();
+    if (offset < held_from && offset == number_head_offset_ && !number_head_.empty() &&
+        number_runs_on_at_ == buffer_offset) {
+        return number_head_.substr(0, count);
+    }
     if (offset < held_from || offset - held_from > held.size()) {
         return {};
     }

@@ -39,6 +39,7 @@ public:
 
 private:
     void discarding(const unsigned char* begin, const unsigned char* end, std::uint64_t offset) override;
+    void keep_number_head(const unsigned char* begin, const unsigned char* end, std::uint64_t offset);
     text_position position_in_held_bytes(std::uint64_t offset) const;
     text_position position_by_reading_again(std::uint64_t offset);
 
@@ -52,6 +53,11 @@ private:
     std::uint64_t lines_before_ = 0;
     std::uint64_t line_start_before_ = 0;
     std::string tail_before_;
+    // The first bytes of the number that runs on into the current buffer, if one does, however
+    // many buffers it spans: a report shows a number from its first byte.
+    std::string number_head_;
+    std::uint64_t number_head_offset_ = 0;
+    std::uint64_t number_runs_on_at_ = 0; // where the number went on, when number_head_ is set
 };
 
 // How many bytes 0x0A the `length` bytes at `bytes` hold.

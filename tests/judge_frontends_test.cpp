@@ -376,6 +376,48 @@ TEST(JudgeFrontends, EveryRuleReportsTheModelsStepAndPlacesInEveryConvention)
     }
 }
 
+// Outputs larger than a pipe holds or a read buffer takes, from a pipe and from a file: the places
+// are found by reading the file again, and on the pipe from what was kept while it was read.
+TEST(JudgeFrontends, LongOutputsReportTheSamePlacesFromAPipeAsFromAFile)
+{
+    const std::string digits = [] {
+        std::string text;
+        for (unsigned i = 0; text.size() < 700000; ++i) {
+            text += static_cast<char>('0' + (i * 7 + i / 10) % 10);
+        }
+        return text;
+    }();
+    std::string lines;
+    for (unsigned i = 0; lines.size() < 900000; ++i) {
+        lines += "line " + std::to_string(i) + " of the text\n";
+    }
+    struct long_case {
+        const char* rule;
+        std::string player;
+        std::string answer;
+    };
+    const std::vector<long_case> cases{
+        {"grid_numbers", "1 2\n" + digits + " 7\n", "1 2\n" + digits + " 8\n"},
+        {"grid_numbers", "1 2\n-" + digits + "1\n", "1 2\n-" + digits + "2\n"},
+        {"column_numbers", "3\n" + digits + digits + "\n", "3\n" + digits + "\n"},
+        {"page_visible", lines + "last\n", lines + "lost\n"},
+        {"line_verbatim", digits + "x\n", digits + "y\n"},
+    };
+    for (const long_case& each : cases) {
+        const auto rule = std::find_if(all_rules.begin(), all_rules.end(),
+                                       [&](const rule_info& info) { return info.name == each.rule; });
+        ASSERT_NE(rule, all_rules.end()) << each.rule;
+        const std::string line = expected_line(*rule, each.player, each.answer);
+        const fixtures files{.player = each.player, .answer = each.answer};
+        for (const player_input input : {player_input::file, player_input::fifo}) {
+            const call_result icpc = call(program_name(*rule, "_icpc"), {"IN", "ANS", "FEEDBACK"}, files, input);
+            EXPECT_EQ(icpc.judge_message, line + "\n")
+                << each.rule << (input == player_input::fifo ? " from a pipe" : " from a file");
+            EXPECT_EQ(icpc.run.exit_status, 43) << each.rule;
+        }
+    }
+}
+
 // Judges copy a checker under a name of their own; neither the rule nor the convention may
 // follow the name.
 TEST(JudgeFrontends, ProgramsKeepTheirRuleAndConventionUnderAnyName)
