@@ -1,6 +1,9 @@
 #pragma once
 
+#include "core/rules.hpp"
 #include "model/edge_cases.hpp"
+
+#include <algorithm>
 
 #include <string>
 #include <vector>
@@ -9,16 +12,22 @@
 // one writes for a verdict of the model.
 inline const std::vector<std::string>& checker_programs()
 {
-    static const std::vector<std::string> programs{
-        "chk_line_verbatim", "chk_page_verbatim",  "chk_page_visible", "chk_line_visible",
-        "chk_grid_numbers",  "chk_column_numbers", "chk_row_numbers",  "chk_single_number",
-    };
+    static const std::vector<std::string> programs = [] {
+        std::vector<std::string> names;
+        names.reserve(all_rules.size());
+        for (const rule_info& rule : all_rules) {
+            names.push_back(program_name(rule));
+        }
+        return names;
+    }();
     return programs;
 }
 
 inline bool is_number_checker(const std::string& program)
 {
-    return program.find("_number") != std::string::npos;
+    return std::any_of(all_rules.begin(), all_rules.end(), [&](const rule_info& rule) {
+        return rule.family == rule_family::number && program_name(rule) == program;
+    });
 }
 
 inline std::string record_of(const std::string& program, verdict result)
