@@ -1,5 +1,7 @@
 #include "frame.hpp"
 
+#include "input/standard_descriptors.hpp"
+
 #include <cstdlib>
 #include <fcntl.h>
 #include <optional>
@@ -25,19 +27,6 @@ struct opened_input {
 
 std::optional<opened_input> player_output;
 std::optional<opened_input> standard_answer;
-
-// A check started with descriptor 0, 1 or 2 closed would get the record or an input as that
-// descriptor, and a diagnostic meant for standard error would land in the file. A new descriptor
-// is the lowest free one, so each gap is filled in turn. Without /dev/null the files cannot be
-// kept off them, and the check ends at once with exit status 0.
-void fill_closed_standard_descriptors()
-{
-    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-        if (::fcntl(fd, F_GETFD) < 0 && ::open("/dev/null", O_RDWR) != fd) {
-            std::exit(0);
-        }
-    }
-}
 
 // The record's path is shared with the contestant's program, which may have left anything there:
 // it is opened without following a link or waiting for a FIFO's reader, and emptied only once it
@@ -99,7 +88,11 @@ void output(const char* message, int score)
 
 void run_frame_steps(int argc, char** argv)
 {
-    fill_closed_standard_descriptors();
+    // Without /dev/null the files cannot be kept off closed standard descriptors, and the check
+    // ends at once.
+    if (fill_closed_standard_descriptors() < 0) {
+        std::exit(0);
+    }
     if (argc != 4) {
         std::fwrite(usage_text, 1, sizeof usage_text - 1, stderr);
         output("Invalid Call!", 0);

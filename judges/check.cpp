@@ -1,6 +1,7 @@
 #include "judges/check.hpp"
 
 #include "input/input_file.hpp"
+#include "input/standard_descriptors.hpp"
 #include "judges/report.hpp"
 
 #include <cerrno>
@@ -70,6 +71,17 @@ check_report failed(std::string message)
 }
 
 } // namespace
+
+bool guard_standard_descriptors()
+{
+    const int closed = fill_closed_standard_descriptors();
+    return closed >= 0 && (closed & (1 << STDIN_FILENO)) == 0;
+}
+
+check_report closed_standard_input()
+{
+    return failed("Can not read standard input: it is closed");
+}
 
 check_report judge_check(const rule_info& rule, rule_comparison compare, const char* player_output_path,
                          const char* standard_answer_path)

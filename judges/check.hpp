@@ -20,11 +20,19 @@ struct check_report {
     std::string message;
 };
 
+// Fills closed standard descriptors with /dev/null before any file is opened; returns false
+// when standard input was closed (or /dev/null cannot be opened), so that a front-end that reads
+// the player's output there fails the check instead of judging an empty output.
+bool guard_standard_descriptors();
+
 // Opens both inputs, the player's output first, compares them and locates the deciding places.
 // A null `player_output_path` reads the player's output from standard input. A file that cannot
 // be opened or read on either side fails the check: a partial output is never judged.
 check_report judge_check(const rule_info& rule, rule_comparison compare, const char* player_output_path,
                          const char* standard_answer_path);
+
+// The failed check of a front-end whose standard input was closed.
+check_report closed_standard_input();
 
 // The report as one line in testlib's words, which every convention shows the jury: "ok ",
 // "wrong answer " or "FAIL ", then the message.

@@ -35,12 +35,14 @@ int run_icpc_validator(int argc, char** argv, const rule_info& rule, rule_compar
     constexpr int accepted = 42;
     constexpr int wrong_answer = 43;
     constexpr int judge_error = 1;
+    const bool standard_input_open = guard_standard_descriptors();
     if (argc < 4) {
         tell_operator("FAIL Usage: " + program_name(rule, "_icpc") +
                       " <input> <answer> <feedback_dir> [arguments] < output");
         return judge_error;
     }
-    const check_report report = judge_check(rule, compare, nullptr, argv[2]);
+    const check_report report =
+        standard_input_open ? judge_check(rule, compare, nullptr, argv[2]) : closed_standard_input();
     const std::string message_path = std::string(argv[3]) + "/judgemessage.txt";
     const std::string line = jury_line(report);
     const std::string write_failure = write_file(message_path, line + "\n");
@@ -56,6 +58,7 @@ int run_testlib_checker(int argc, char** argv, const rule_info& rule, rule_compa
     constexpr int ok = 0;
     constexpr int wrong_answer = 1;
     constexpr int fail = 3;
+    guard_standard_descriptors();
     if (argc != 4 && argc != 5) {
         tell_operator("FAIL Usage: " + program_name(rule, "_testlib") + " <input> <output> <answer> [<report_file>]");
         return fail;
@@ -76,6 +79,7 @@ int run_cms_checker(int argc, char** argv, const rule_info& rule, rule_compariso
 {
     constexpr int checked = 0;
     constexpr int failed = 1;
+    guard_standard_descriptors();
     if (argc != 4) {
         tell_operator("FAIL Usage: " + program_name(rule, "_cms") + " <input> <correct_output> <contestant_output>");
         return failed;

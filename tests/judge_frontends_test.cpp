@@ -418,6 +418,32 @@ TEST(JudgeFrontends, LongOutputsReportTheSamePlacesFromAPipeAsFromAFile)
     }
 }
 
+// A front-end started with standard descriptors closed must not take an input file for one: a
+// closed standard input would otherwise be the answer, judged against itself.
+TEST(JudgeFrontends, ClosedStandardDescriptorsNeverPassForAnInput)
+{
+    checker_sandbox sandbox;
+    const std::string out = sandbox.write_file("out", "1 2 3\n").string();
+    const std::string ans = sandbox.write_file("ans", "1 2 3\n").string();
+    const fs::path feedback = sandbox.files() / "feedback";
+    fs::create_directories(feedback);
+    checker_options closed_input;
+    closed_input.closed_descriptors = {0};
+    const checker_result icpc = sandbox.run("chk_grid_numbers_icpc", {"in", ans, feedback.string()}, closed_input);
+    EXPECT_EQ(icpc.exit_status, 1);
+    EXPECT_EQ(icpc.standard_error, "FAIL Can not read standard input: it is closed\n");
+    EXPECT_EQ(file_contents(feedback / "judgemessage.txt"), "FAIL Can not read standard input: it is closed\n");
+
+    checker_options all_closed;
+    all_closed.closed_descriptors = {0, 1, 2};
+    const std::string report = (sandbox.files() / "report").string();
+    const checker_result testlib = sandbox.run(
+        "chk_grid_numbers_testlib", {"in", out, sandbox.write_file("wrong", "1 2 4\n").string(), report}, all_closed);
+    EXPECT_EQ(testlib.exit_status, 1);
+    EXPECT_EQ(file_contents(report), "wrong answer 3rd numbers differ - expected: '4' (answer line 1, column 5), "
+                                     "found: '3' (output line 1, column 5)\n");
+}
+
 // Judges copy a checker under a name of their own; neither the rule nor the convention may
 // follow the name.
 TEST(JudgeFrontends, ProgramsKeepTheirRuleAndConventionUnderAnyName)
