@@ -32,6 +32,14 @@ std::optional<std::string> file_contents(const fs::path& path)
     return contents.str();
 }
 
+// Whether a directory holds no file. The private /tmp of a run may hold directories: where the
+// build tree lies under /tmp, the way back to it.
+bool no_file_in(const fs::path& directory)
+{
+    return std::none_of(fs::directory_iterator(directory), fs::directory_iterator(),
+                        [](const fs::directory_entry& entry) { return !entry.is_directory(); });
+}
+
 // The fixtures of one call: the test's input, the player's output, the answer, a feedback
 // directory and a place for a report file; a call's words name them by these keys.
 struct fixtures {
@@ -88,7 +96,7 @@ call_result call(const std::string& program, const std::vector<std::string>& wor
     call_result result{.run = sandbox.wait(child),
                        .judge_message = file_contents(feedback / "judgemessage.txt"),
                        .report = file_contents(report),
-                       .tmp_untouched = fs::is_empty(sandbox.private_tmp())};
+                       .tmp_untouched = no_file_in(sandbox.private_tmp())};
     return result;
 }
 
