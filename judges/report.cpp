@@ -68,6 +68,26 @@ std::size_t unit_length(std::string_view bytes)
     return 1;
 }
 
+// The code point of a well-formed sequence of two to four bytes.
+char32_t code_point(std::string_view sequence)
+{
+    constexpr unsigned lead_bits[] = {0, 0, 0x1F, 0x0F, 0x07};
+    char32_t point = static_cast<unsigned char>(sequence[0]) & lead_bits[sequence.size()];
+    for (const char c : sequence.substr(1)) {
+        point = point << 6U | (static_cast<unsigned char>(c) & 0x3FU);
+    }
+    return point;
+}
+
+// Characters that a terminal or a page acts on instead of showing: the C1 controls (CSI among
+// them), the line and paragraph separators and the marks and overrides of writing direction,
+// with which an output could make a message read otherwise than it is.
+bool acts_instead_of_showing(char32_t point)
+{
+    return (point >= 0x80 && point <= 0x9F) || point == 0x2028 || point == 0x2029 || point == 0x200E ||
+           point == 0x200F || (point >= 0x202A && point <= 0x202E) || (point >= 0x2066 && point <= 0x2069);
+}
+
 void append_escaped_byte(std::string& text, unsigned char byte)
 {
     constexpr std::string_view hex_digits = "0123456789ABCDEF";
@@ -210,10 +230,13 @@ std::string escaped(std::string_view bytes)
     std::string text;
     while (!bytes.empty()) {
         const std::size_t length = unit_length(bytes);
-        if (length > 1) {
-            text += bytes.substr(0, length);
+        const std::string_view unit = bytes.substr(0, length);
+        if (length > 1 && !acts_instead_of_showing(code_point(unit))) {
+            text += unit;
         } else {
-            append_escaped_byte(text, static_cast<unsigned char>(bytes.front()));
+            for (const char c : unit) {
+                append_escaped_byte(text, static_cast<unsigned char>(c));
+            }
         }
         bytes.remove_prefix(length);
     }

@@ -28,7 +28,9 @@ inline constexpr std::size_t excerpt_reach = 64;
 std::string ordinal(std::uint64_t count);
 
 // The bytes as they can be shown on one line: well-formed UTF-8 and printable ASCII as they are,
-// with a backslash before a backslash or a single quote; \n, \r, \t and \xHH for every other byte.
+// with a backslash before a backslash or a single quote; \n, \r, \t and \xHH for every other byte,
+// the bytes of the characters that a viewer acts on (C1 controls, separators and direction
+// controls) included.
 std::string escaped(std::string_view bytes);
 
 // The start of the line that `bytes` begins, escaped, in single quotes: up to 40 bytes, before

@@ -248,7 +248,7 @@ TEST(Report, EscapingKeepsPrintableTextAndWellFormedUtf8)
         {"\x0B\x0C", "\\x0B\\x0C"},
         {"\x7F", "\\x7F"},
         // Well-formed sequences at the edges of their lengths' ranges.
-        {"\xC2\x80", "\xC2\x80"},
+        {"\xC2\xA0", "\xC2\xA0"},
         {"\xC3\xA9", "\xC3\xA9"},
         {"\xDF\xBF", "\xDF\xBF"},
         {"\xE0\xA0\x80", "\xE0\xA0\x80"},
@@ -260,6 +260,19 @@ TEST(Report, EscapingKeepsPrintableTextAndWellFormedUtf8)
         {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
         {"\xF3\xBF\xBF\xBF", "\xF3\xBF\xBF\xBF"},
         {"\xF4\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF"},
+        // Characters that a viewer acts on: C1 controls (CSI), separators, direction controls;
+        // and their neighbours, which are shown.
+        {"\xC2\x80", "\\xC2\\x80"},
+        {"\xC2\x9B[2J", "\\xC2\\x9B[2J"},
+        {"\xC2\x9F", "\\xC2\\x9F"},
+        {"\xE2\x80\xA8", "\\xE2\\x80\\xA8"},
+        {"\xE2\x80\xA9", "\\xE2\\x80\\xA9"},
+        {"\xE2\x80\x8F", "\\xE2\\x80\\x8F"},
+        {"\xE2\x80\xAE", "\\xE2\\x80\\xAE"},
+        {"\xE2\x81\xA6", "\\xE2\\x81\\xA6"},
+        {"\xE2\x81\xA9", "\\xE2\\x81\\xA9"},
+        {"\xE2\x80\xAF", "\xE2\x80\xAF"},
+        {"\xE2\x81\xAA", "\xE2\x81\xAA"},
         // Bytes that start no sequence.
         {"\x80", "\\x80"},
         {"\xBF", "\\xBF"},
