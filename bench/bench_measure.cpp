@@ -1,20 +1,27 @@
 // Runs a command a given number of times and prints, on one line, its exit status, the best
 // wall time and the largest peak resident memory over the runs:
 //   status=1 seconds=0.123456 max_rss_kib=2048
-// The command's standard output goes to /dev/null (cmp reports a difference there), so this
-// line is all the tool prints. Usage: bench_measure <runs> <command> [argument...]
+// The command's standard output goes to /dev/null (cmp reports a difference there) unless
+// --stdout names a file, so this line is all the tool prints. Each run opens the files of the
+// options afresh: a standard input shared between runs would stand at its end after the first.
+// Usage: bench_measure [--stdin=<file>] [--stdout=<file>] [--stderr=<file>] <runs> <command> [argument...]
+//   --stdin   the command reads this file on standard input
+//   --stdout  the command's standard output goes to this file; it holds the last run's
+//   --stderr  the command's standard error goes to this file; it holds the last run's
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -24,6 +31,13 @@ struct run_result {
     long max_rss_kib;
 };
 
+// Where the command's standard streams come from and go; null leaves the stream as it is.
+struct redirections {
+    const char* input = nullptr;
+    const char* output = "/dev/null";
+    const char* errors = nullptr;
+};
+
 double monotonic_seconds()
 {
     timespec now{};
@@ -31,19 +45,30 @@ double monotonic_seconds()
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-[[noreturn]] void exec_command(char** command)
+void redirect(int target_fd, const char* path, int flags)
 {
-    const int null_fd = open("/dev/null", O_WRONLY);
-    if (null_fd < 0 || dup2(null_fd, STDOUT_FILENO) < 0) {
-        std::perror("/dev/null");
+    if (path == nullptr) {
+        return;
+    }
+    const int fd = open(path, flags, 0644);
+    if (fd < 0 || dup2(fd, target_fd) < 0) {
+        std::perror(path);
         _exit(127);
     }
+    close(fd);
+}
+
+[[noreturn]] void exec_command(const redirections& streams, char** command)
+{
+    redirect(STDIN_FILENO, streams.input, O_RDONLY);
+    redirect(STDOUT_FILENO, streams.output, O_WRONLY | O_CREAT | O_TRUNC);
+    redirect(STDERR_FILENO, streams.errors, O_WRONLY | O_CREAT | O_TRUNC);
     execvp(command[0], command);
     std::perror(command[0]);
     _exit(127);
 }
 
-run_result run_once(char** command)
+run_result run_once(const redirections& streams, char** command)
 {
     const double start = monotonic_seconds();
     const pid_t child = fork();
@@ -52,7 +77,7 @@ run_result run_once(char** command)
         std::exit(2);
     }
     if (child == 0) {
-        exec_command(command);
+        exec_command(streams, command);
     }
     int wait_status = 0;
     rusage usage{};
@@ -68,24 +93,50 @@ run_result run_once(char** command)
     return {status, seconds, usage.ru_maxrss};
 }
 
+// Takes `argument` as an option; false when it is none, so it is the count of runs.
+bool take_option(std::string_view argument, redirections& streams)
+{
+    constexpr std::array<std::pair<std::string_view, const char * redirections::*>, 3> options{{
+        {"--stdin=", &redirections::input},
+        {"--stdout=", &redirections::output},
+        {"--stderr=", &redirections::errors},
+    }};
+    for (const auto& [name, stream] : options) {
+        if (argument.starts_with(name)) {
+            streams.*stream = argument.data() + name.size();
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    redirections streams;
+    int first = 1;
+    while (first < argc && take_option(argv[first], streams)) {
+        ++first;
+    }
     int runs = 0;
-    if (argc >= 3) {
-        const std::string_view count = argv[1];
+    if (argc - first >= 2) {
+        const std::string_view count = argv[first];
         std::from_chars(count.data(), count.data() + count.size(), runs);
     }
     if (runs < 1) {
-        std::fputs("Usage: bench_measure <runs> <command> [argument...]\n", stderr);
+        std::fputs("Usage: bench_measure [--stdin=<file>] [--stdout=<file>] [--stderr=<file>] <runs> <command> "
+                   "[argument...]\n",
+                   stderr);
         return 2;
     }
-    run_result best = run_once(argv + 2);
+    char** const command = argv + first + 1;
+    run_result best = run_once(streams, command);
     for (int run = 1; run < runs; ++run) {
-        const run_result next = run_once(argv + 2);
+        const run_result next = run_once(streams, command);
         if (next.status != best.status) {
-            std::fprintf(stderr, "bench_measure: %s exited with %d, then with %d\n", argv[2], best.status, next.status);
+            std::fprintf(stderr, "bench_measure: %s exited with %d, then with %d\n", command[0], best.status,
+                         next.status);
             return 2;
         }
         best.seconds = std::min(best.seconds, next.seconds);
