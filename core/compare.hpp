@@ -15,7 +15,7 @@ inline constexpr bool always_false = false;
 template <rule_id Rule, step_count Count = step_count::kept>
 comparison_outcome compare_by(input_stream& player, input_stream& answer)
 {
-#define CHECKER_RULE(name, family, comparison)                                                                         \
+#define CHECKER_RULE(name, family, scope, comparison)                                                                  \
     if constexpr (Rule == rule_id::name) {                                                                             \
         return comparison::template compare<Count>(player, answer);                                                    \
     } else
@@ -26,12 +26,18 @@ comparison_outcome compare_by(input_stream& player, input_stream& answer)
     }
 }
 
+// The list's scope of each rule is the one its comparison has.
+#define CHECKER_RULE(name, family, listed_scope, comparison)                                                           \
+    static_assert(comparison::scope == rule_scope::listed_scope, "the scope of " #name " in the list");
+#include "core/rules.def"
+#undef CHECKER_RULE
+
 // The same, for a rule chosen at run time (tests and fuzzers; each program is built for one).
 inline comparison_outcome compare_by_rule(rule_id rule, input_stream& player, input_stream& answer,
                                           step_count count = step_count::kept)
 {
     switch (rule) {
-#define CHECKER_RULE(name, family, comparison)                                                                         \
+#define CHECKER_RULE(name, family, scope, comparison)                                                                  \
     case rule_id::name:                                                                                                \
         return count == step_count::kept ? compare_by<rule_id::name, step_count::kept>(player, answer)                 \
                                          : compare_by<rule_id::name, step_count::skipped>(player, answer);

@@ -6,8 +6,12 @@
 
 enum class rule_family { text, number };
 
+// How far a rule reads: the first line of each side (so every place it decides lies there), or
+// the whole files.
+enum class rule_scope { first_line, whole_file };
+
 enum class rule_id {
-#define CHECKER_RULE(name, family, comparison) name,
+#define CHECKER_RULE(name, family, scope, comparison) name,
 #include "core/rules.def"
 #undef CHECKER_RULE
 };
@@ -16,10 +20,12 @@ struct rule_info {
     rule_id id;
     std::string_view name; // the rule's name; its program is chk_<name>
     rule_family family;
+    rule_scope scope;
 };
 
 inline constexpr std::array all_rules{
-#define CHECKER_RULE(name, family, comparison) rule_info{rule_id::name, #name, rule_family::family},
+#define CHECKER_RULE(name, family, scope, comparison)                                                                  \
+    rule_info{rule_id::name, #name, rule_family::family, rule_scope::scope},
 #include "core/rules.def"
 #undef CHECKER_RULE
 };

@@ -56,9 +56,13 @@ private:
     std::unique_ptr<input_file> file_;
 };
 
-located_place locate(opened_input& input, const side_place& place)
+// A place of a rule that reads only the first line lies on it, so only the rest of the rules
+// read the input again to count lines.
+located_place locate(opened_input& input, const side_place& place, rule_scope scope)
 {
-    const text_position position = input.file().position_of(place.offset);
+    const text_position position = scope == rule_scope::first_line
+                                       ? text_position{.line = 1, .column = place.offset + 1}
+                                       : input.file().position_of(place.offset);
     return {.place = place,
             .line = position.line,
             .column = position.column,
@@ -106,8 +110,8 @@ check_report judge_check(const rule_info& rule, rule_comparison compare, const c
         // What was compared needs no place, so the inputs are not read again.
         return {.result = judgement::accepted, .message = describe_outcome(rule.family, outcome, {}, {})};
     }
-    const located_place player_place = locate(player, outcome.player);
-    const located_place answer_place = locate(answer, outcome.answer);
+    const located_place player_place = locate(player, outcome.player, rule.scope);
+    const located_place answer_place = locate(answer, outcome.answer, rule.scope);
     if (std::string failure = first_failure(); !failure.empty()) {
         return failed(std::move(failure));
     }

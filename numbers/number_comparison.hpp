@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/outcome.hpp"
+#include "core/rules.hpp"
 #include "input/input_stream.hpp"
 
 // How a side that gives no number at a step is judged: chk_grid_numbers also compares the
@@ -19,6 +20,8 @@ comparison_outcome compare_single_number(input_stream& player, input_stream& ans
 // The number rules as the core's list names them.
 template <sequence_rule Rule>
 struct sequence_comparison {
+    static constexpr rule_scope scope = rule_scope::whole_file;
+
     template <step_count Count>
     static comparison_outcome compare(input_stream& player, input_stream& answer)
     {
@@ -27,6 +30,8 @@ struct sequence_comparison {
 };
 
 struct single_number_comparison {
+    static constexpr rule_scope scope = rule_scope::whole_file;
+
     // Its steps pass over nothing in bulk, so counting them costs nothing.
     template <step_count>
     static comparison_outcome compare(input_stream& player, input_stream& answer)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/outcome.hpp"
+#include "core/rules.hpp"
 #include "input/input_stream.hpp"
 #include "text/in_step_scan.hpp"
 #include "text/reading_rules.hpp"
@@ -124,6 +125,10 @@ comparison_outcome compare_text(input_stream& player, input_stream& answer)
 // A text rule as the core's list names it.
 template <class Rule>
 struct text_comparison {
+    // A newline that ends a line ends the comparison: nothing after the first one is read.
+    static constexpr rule_scope scope =
+        roles_of<Rule>()['\n'] == byte_role::line_end ? rule_scope::first_line : rule_scope::whole_file;
+
     template <step_count Count>
     static comparison_outcome compare(input_stream& player, input_stream& answer)
     {
