@@ -24,6 +24,7 @@ shift
 front_ends=("$@")
 package_name=quarn-checkers
 front_end_dir=usr/libexec/$package_name
+front_end_page=quarn-judge-frontends.1
 failures=0
 expect() {
   if [ "$2" != "$3" ]; then
@@ -112,7 +113,9 @@ expected_entries=$(
   done
   for front_end in "${front_ends[@]}"; do
     echo "-rwxr-xr-x root/root ./$front_end_dir/$front_end"
+    echo "lrwxrwxrwx root/root ./usr/share/man/man1/$front_end.1.gz -> $front_end_page.gz"
   done
+  echo "-rw-r--r-- root/root ./usr/share/man/man1/$front_end_page.gz"
   echo "-rw-r--r-- root/root ./usr/share/doc/$package_name/copyright"
   echo "-rw-r--r-- root/root ./usr/share/doc/$package_name/changelog.Debian.gz"
   echo "-rw-r--r-- root/root ./usr/share/lintian/overrides/$package_name"
@@ -130,7 +133,7 @@ fi
 
 # A man page as gzip -9n leaves it: no file name or time stamp in the header, the maximum
 # compression flag, and the page's text inside.
-for page in "${checkers[@]/%/.1}"; do
+for page in "${checkers[@]/%/.1}" $front_end_page; do
   compressed=$root/usr/share/man/man1/$page.gz
   expect "$page.gz header: deflate, no name, no time stamp, maximum compression" "1f 8b 08 00 00 00 00 00 02" \
     "$(od -An -tx1 -N9 "$compressed" 2>/dev/null | tr -s ' ' | sed 's/^ //')"
