@@ -1,16 +1,20 @@
 #!/usr/bin/env bash
-# Builds the Debian package from the build tree, checks its control fields and that it holds
-# exactly the programs the build makes and the record checkers' man pages, unpacks it into a
-# scratch root and runs every packaged program from there on a right and a wrong answer that
-# every rule judges alike.
+# Builds the Debian package from the build tree and checks it as Debian would: its control
+# fields, the changelog's version, the dependencies that the programs' shared libraries call for
+# (none for a static build), exactly the files it should hold (the record checkers in /usr/bin,
+# the front-ends in /usr/libexec/quarn-checkers, the man pages compressed with gzip -9n, the
+# copyright file, the changelog and the lintian overrides) with their modes and owners, and
+# stripped programs. Then lintian must pass it with no error and no warning, when lintian is
+# installed. Last, it unpacks the package into a scratch root and runs every packaged program
+# from there on a right and a wrong answer that every rule judges alike.
 #
-# Usage: debian_package_test.sh <build-dir> <version> <work-dir> <checker>... -- <front-end>...
+# Usage: debian_package_test.sh <build-dir> <version> <work-dir> <man-page-dir> <checker>... -- <front-end>...
 set -u
 . "$(dirname "$0")/support/private_tmp.bash"
 enter_private_tmp "$3" "$0" "$@"
 
-build=$1 version=$2 work=$3
-shift 3
+build=$1 version=$2 work=$3 man_pages=$4
+shift 4
 checkers=()
 while [ $# -gt 0 ] && [ "$1" != -- ]; do
   checkers+=("$1")
@@ -18,6 +22,9 @@ while [ $# -gt 0 ] && [ "$1" != -- ]; do
 done
 shift
 front_ends=("$@")
+package_name=quarn-checkers
+front_end_dir=usr/libexec/$package_name
+front_end_page=quarn-judge-frontends.1
 failures=0
 expect() {
   if [ "$2" != "$3" ]; then
@@ -34,26 +41,116 @@ fi
 packages=("$work"/package/*.deb)
 expect "one package built" 1 "${#packages[@]}"
 package=${packages[0]}
-expect "package name" quarn-checkers "$(dpkg-deb -f "$package" Package)"
-expect "package version" "$version" "$(dpkg-deb -f "$package" Version)"
-expect "package section" utils "$(dpkg-deb -f "$package" Section)"
-for field in Maintainer Description Depends; do
-  expect "$field is set" yes "$([ -n "$(dpkg-deb -f "$package" "$field")" ] && echo yes || echo no)"
+root=$work/root
+dpkg-deb -x "$package" "$root" || exit 1
+field() { dpkg-deb -f "$package" "$1"; }
+
+expect "package name" $package_name "$(field Package)"
+expect "package section" utils "$(field Section)"
+expect "Maintainer is set" yes "$([ -n "$(field Maintainer)" ] && echo yes || echo no)"
+expect "Description has a summary and an extended description" yes \
+  "$([ "$(field Description | grep -c '^ [^ ]')" -ge 2 ] && echo yes || echo no)"
+changelog=$root/usr/share/doc/$package_name/changelog.Debian.gz
+latest_entry=$(zcat "$changelog" 2>/dev/null | head -n 1)
+expect "the changelog's latest entry is for the package's version" \
+  "$package_name ($(field Version)) unstable; urgency=medium" "$latest_entry"
+expect "the package's version is the project's, with a Debian revision" "$version" "$(field Version | sed 's/-[0-9]*$//')"
+expect "the copyright file is in the machine-readable format" \
+  "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" \
+  "$(head -n 1 "$root/usr/share/doc/$package_name/copyright" 2>/dev/null)"
+
+# Installed-Size is in KiB; directories and the rounding of each file may add a little.
+file_kib=$(find "$root" -type f -printf '%s\n' | awk '{ bytes += $1 } END { print int((bytes + 1023) / 1024) }')
+installed_size=$(field Installed-Size)
+expect "Installed-Size ($installed_size KiB) is about the unpacked files' $file_kib KiB" yes \
+  "$([ "$installed_size" -ge "$file_kib" ] && [ "$installed_size" -le $((file_kib + file_kib / 20)) ] && echo yes || echo no)"
+
+programs=()
+for checker in "${checkers[@]}"; do programs+=("$root/usr/bin/$checker"); done
+for front_end in "${front_ends[@]}"; do programs+=("$root/$front_end_dir/$front_end"); done
+
+# Each shared library the programs need must come from a package that the package depends on.
+# A program that needs none and is not position independent is statically linked, as lintian
+# sees it, and the package must say in its overrides that it is so on purpose.
+multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+needed_libraries=$(for program in "${programs[@]}"; do
+  LC_ALL=C readelf --dynamic "$program" 2>/dev/null | sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p'
+done | sort -u)
+depends=$(field Depends)
+depended_on=$(tr ',|' '\n' <<<"$depends" | awk '{ print $1 }')
+for library in $needed_libraries; do
+  provider=$(dpkg-query --search "*/$multiarch/$library" 2>/dev/null | sed -n '1s/[:,].*//p')
+  expect "a package holds $library" yes "$([ -n "$provider" ] && echo yes || echo no)"
+  expect "Depends (${depends:-empty}) names $provider, which holds $library" yes \
+    "$(grep -qxF "$provider" <<<"$depended_on" && echo yes || echo no)"
+done
+static_programs=0
+for program in "${programs[@]}"; do
+  elf=$(LC_ALL=C readelf --file-header --dynamic "$program" 2>/dev/null)
+  if grep -qE 'Type: +EXEC ' <<<"$elf" && ! grep -q '(NEEDED)' <<<"$elf"; then
+    static_programs=$((static_programs + 1))
+  fi
+done
+overrides=$root/usr/share/lintian/overrides/$package_name
+if [ $static_programs -gt 0 ]; then
+  expect "a static build depends on nothing" "" "$depends"
+  expect "a static build's lintian overrides allow static programs" yes \
+    "$(grep -qx "$package_name: statically-linked-binary" "$overrides" && echo yes || echo no)"
+else
+  expect "a dynamic build's lintian overrides do not allow static programs" no \
+    "$(grep -q statically-linked-binary "$overrides" && echo yes || echo no)"
+fi
+for program in "${programs[@]}"; do
+  sections=$(LC_ALL=C readelf --section-headers --wide "$program" 2>/dev/null | grep -oE ' \.(symtab|debug_[a-z]+) ' | tr -d ' ')
+  expect "${program#"$root"/} is stripped" "" "${sections//$'\n'/ }"
 done
 
-expected_files=$(
-  for program in "${checkers[@]}" "${front_ends[@]}"; do echo "./usr/bin/$program"; done
-  for checker in "${checkers[@]}"; do echo "./usr/share/man/man1/$checker.1"; done
+# Every file with its mode, owner and, for a symbolic link, its target; the directories too.
+expected_entries=$(
+  for checker in "${checkers[@]}"; do
+    echo "-rwxr-xr-x root/root ./usr/bin/$checker"
+    echo "-rw-r--r-- root/root ./usr/share/man/man1/$checker.1.gz"
+  done
+  for front_end in "${front_ends[@]}"; do
+    echo "-rwxr-xr-x root/root ./$front_end_dir/$front_end"
+    echo "lrwxrwxrwx root/root ./usr/share/man/man1/$front_end.1.gz -> $front_end_page.gz"
+  done
+  echo "-rw-r--r-- root/root ./usr/share/man/man1/$front_end_page.gz"
+  echo "-rw-r--r-- root/root ./usr/share/doc/$package_name/copyright"
+  echo "-rw-r--r-- root/root ./usr/share/doc/$package_name/changelog.Debian.gz"
+  echo "-rw-r--r-- root/root ./usr/share/lintian/overrides/$package_name"
+  for directory in usr usr/bin usr/libexec "$front_end_dir" usr/share usr/share/doc "usr/share/doc/$package_name" \
+    usr/share/man usr/share/man/man1 usr/share/lintian usr/share/lintian/overrides; do
+    echo "drwxr-xr-x root/root ./$directory/"
+  done
 )
-packaged_files=$(dpkg-deb -c "$package" | awk '$1 !~ /^d/ { print $6 }')
-if ! listing_difference=$(diff <(sort <<<"$expected_files") <(sort <<<"$packaged_files")); then
-  printf 'FAIL: the package holds other files than the programs and man pages (<: missing, >: extra)\n%s\n' \
+packaged_entries=$(dpkg-deb -c "$package" | awk '{ $3 = $4 = $5 = ""; print }' | tr -s ' ')
+if ! listing_difference=$(diff <(sort <<<"$expected_entries") <(sort <<<"$packaged_entries")); then
+  printf 'FAIL: the package holds other files, modes or owners than it should (<: missing, >: extra)\n%s\n' \
     "$listing_difference"
   failures=$((failures + 1))
 fi
 
-root=$work/root
-dpkg-deb -x "$package" "$root" || exit 1
+# A man page as gzip -9n leaves it: no file name or time stamp in the header, the maximum
+# compression flag, and the page's text inside.
+for page in "${checkers[@]/%/.1}" $front_end_page; do
+  compressed=$root/usr/share/man/man1/$page.gz
+  expect "$page.gz header: deflate, no name, no time stamp, maximum compression" "1f 8b 08 00 00 00 00 00 02" \
+    "$(od -An -tx1 -N9 "$compressed" 2>/dev/null | tr -s ' ' | sed 's/^ //')"
+  expect "$page.gz holds the page" yes "$(zcat "$compressed" 2>/dev/null | cmp -s - "$man_pages/$page" && echo yes || echo no)"
+done
+expect "changelog.Debian.gz header: no name, no time stamp, maximum compression" "1f 8b 08 00 00 00 00 00 02" \
+  "$(od -An -tx1 -N9 "$changelog" 2>/dev/null | tr -s ' ' | sed 's/^ //')"
+
+if command -v lintian >/dev/null; then
+  if ! lintian --fail-on error,warning "$package" >"$work/lintian.log" 2>&1; then
+    printf 'FAIL: lintian finds errors or warnings:\n%s\n' "$(cat "$work/lintian.log")"
+    failures=$((failures + 1))
+  fi
+else
+  echo "lintian is not installed: the package is not checked with it"
+fi
+
 files=$work/files
 mkdir -p "$files/feedback"
 printf '7\n' >"$files/ans"
@@ -82,8 +179,8 @@ for front_end in "${front_ends[@]}"; do
     *_cms) right="1.0" wrong="0.0" ;;
     *) right="a known convention" wrong=$right ;;
   esac
-  expect "$front_end from the package, right answer" "$right" "$(front_end_report "$root/usr/bin/$front_end" "$files/right")"
-  expect "$front_end from the package, wrong answer" "$wrong" "$(front_end_report "$root/usr/bin/$front_end" "$files/wrong")"
+  expect "$front_end from the package, right answer" "$right" "$(front_end_report "$root/$front_end_dir/$front_end" "$files/right")"
+  expect "$front_end from the package, wrong answer" "$wrong" "$(front_end_report "$root/$front_end_dir/$front_end" "$files/wrong")"
 done
 
 echo "package $(basename "$package"): ${#checkers[@]} checkers, ${#front_ends[@]} front-ends, $failures failures"
