@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package from the build tree, checks its control fields and that it holds
-# exactly the programs the build makes and the record checkers' man pages, unpacks it into a
-# scratch root and runs every packaged program from there on a right and a wrong answer that
-# every rule judges alike.
+# exactly the programs the build makes, the record checkers' man pages and each program's single
+# source file as the build made it, unpacks it into a scratch root and runs every packaged program
+# from there on a right and a wrong answer that every rule judges alike.
 #
 # Usage: debian_package_test.sh <build-dir> <version> <work-dir> <checker>... -- <front-end>...
 set -u
@@ -44,6 +44,7 @@ done
 expected_files=$(
   for program in "${checkers[@]}" "${front_ends[@]}"; do echo "./usr/bin/$program"; done
   for checker in "${checkers[@]}"; do echo "./usr/share/man/man1/$checker.1"; done
+  for program in "${checkers[@]}" "${front_ends[@]}"; do echo "./usr/share/quarn-checkers/sources/$program.cpp"; done
 )
 packaged_files=$(dpkg-deb -c "$package" | awk '$1 !~ /^d/ { print $6 }')
 if ! listing_difference=$(diff <(sort <<<"$expected_files") <(sort <<<"$packaged_files")); then
@@ -54,6 +55,10 @@ fi
 
 root=$work/root
 dpkg-deb -x "$package" "$root" || exit 1
+for program in "${checkers[@]}" "${front_ends[@]}"; do
+  cmp -s "$build/single/$program.cpp" "$root/usr/share/quarn-checkers/sources/$program.cpp"
+  expect "the package's single source file of $program is the build's" 0 $?
+done
 files=$work/files
 mkdir -p "$files/feedback"
 printf '7\n' >"$files/ans"
