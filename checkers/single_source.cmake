@@ -18,7 +18,7 @@ foreach(required PROJECT_ROOT MAIN OUTPUT DEPFILE VERSION)
 endforeach()
 
 set(include_directive "(^|\n)[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\"[^\n]*")
-set(pragma_once "(^|\n)[ \t]*#[ \t]*pragma[ \t]+once[^\n]*")
+set(pragma_once "(^|\n)[ \t]*#[ \t]*pragma[ \t]+once[^\n]*\n?")
 
 # The project file that `#include "name"` in `including` names: looked up beside the including
 # file first, then from the project root, as the compiler does with the build's include path.
