@@ -94,7 +94,9 @@ private:
         void operator()(unsigned char* buffer) const { ::operator delete[](buffer, buffer_alignment); }
     };
 
-    bool refill();
+    // Out of line, as the rare path of fill(): inlined into the flattened number loop
+    // (numbers/number_comparison.cpp) it would only grow it.
+    [[gnu::noinline]] bool refill();
 
     byte_source& source_;
     std::unique_ptr<unsigned char[], aligned_delete> buffer_;

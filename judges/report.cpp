@@ -118,7 +118,7 @@ void append_escaped_byte(std::string& text, unsigned char byte)
     text += hex_digits[byte & 0xFU];
 }
 
-bool is_digit(char c)
+bool is_decimal_digit(char c)
 {
     return c >= '0' && c <= '9';
 }
@@ -128,7 +128,7 @@ std::string quoted_number(std::string_view bytes)
 {
     const std::string_view reach = bytes.substr(0, shown_length + 1);
     std::size_t length = !reach.empty() && (reach.front() == '+' || reach.front() == '-') ? 1 : 0;
-    while (length < reach.size() && is_digit(reach[length])) {
+    while (length < reach.size() && is_decimal_digit(reach[length])) {
         ++length;
     }
     std::string text = "'";

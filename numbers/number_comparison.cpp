@@ -42,7 +42,7 @@ std::uint64_t count_number_steps(const unsigned char* bytes, std::size_t from, s
     bool led = led_before != 0;
     for (; index < to; ++index) {
         const unsigned char byte = bytes[index];
-        steps += is_sign(byte) || (is_digit(byte) && !led) ? 1 : 0;
+        steps += is_sign(byte) || (is_digit(byte) && !led) ? 1U : 0U;
         led = is_sign(byte) || is_digit(byte);
     }
     return steps;

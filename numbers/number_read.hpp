@@ -83,12 +83,15 @@ inline constexpr std::size_t quick_read_reach = 1 + 2 * 8;
 
 } // namespace number_detail
 
-// The value of the number written at [text, text + length): an optional sign and digits.
-number_value number_text_value(const unsigned char* text, std::size_t length);
+// The value of the number written at [text, text + length): an optional sign and digits. Out of
+// line, as read_number_across_blocks is.
+[[gnu::noinline]] number_value number_text_value(const unsigned char* text, std::size_t length);
 
 // The general number read, for numbers that cross the end of the buffered bytes, have 16
-// digits or more, or leading zeros.
-number_read read_number_across_blocks(input_stream& side, number_value& value);
+// digits or more, or leading zeros. Out of line wherever its caller is compiled, a program's single
+// source file included: the number loop is flattened (number_comparison.cpp), and with this slow
+// path inlined into it the loop would grow many times over and take the compiler most of a minute.
+[[gnu::noinline]] number_read read_number_across_blocks(input_stream& side, number_value& value);
 
 // One number read on `side`: skips white space (0x20, 0x09-0x0D), then reads an optional sign
 // and decimal digits for as long as they follow, and stores the number in `value` when there

@@ -3,7 +3,8 @@
 # fields, the changelog's version, the dependencies that the programs' shared libraries call for
 # (none for a static build), exactly the files it should hold (the record checkers in /usr/bin,
 # the front-ends in /usr/libexec/quarn-checkers, the man pages compressed with gzip -9n, the
-# copyright file, the changelog and the lintian overrides) with their modes and owners, and
+# copyright file, the changelog, the lintian overrides and each program's single source file as
+# the build made it) with their modes and owners, and
 # stripped programs. Then lintian must pass it with no error and no warning, when lintian is
 # installed. Last, it unpacks the package into a scratch root and runs every packaged program
 # from there on a right and a wrong answer that every rule judges alike.
@@ -119,8 +120,12 @@ expected_entries=$(
   echo "-rw-r--r-- root/root ./usr/share/doc/$package_name/copyright"
   echo "-rw-r--r-- root/root ./usr/share/doc/$package_name/changelog.Debian.gz"
   echo "-rw-r--r-- root/root ./usr/share/lintian/overrides/$package_name"
+  for program in "${checkers[@]}" "${front_ends[@]}"; do
+    echo "-rw-r--r-- root/root ./usr/share/$package_name/sources/$program.cpp"
+  done
   for directory in usr usr/bin usr/libexec "$front_end_dir" usr/share usr/share/doc "usr/share/doc/$package_name" \
-    usr/share/man usr/share/man/man1 usr/share/lintian usr/share/lintian/overrides; do
+    usr/share/man usr/share/man/man1 usr/share/lintian usr/share/lintian/overrides usr/share/$package_name \
+    "usr/share/$package_name/sources"; do
     echo "drwxr-xr-x root/root ./$directory/"
   done
 )
@@ -150,6 +155,11 @@ if command -v lintian >/dev/null; then
 else
   echo "lintian is not installed: the package is not checked with it"
 fi
+
+for program in "${checkers[@]}" "${front_ends[@]}"; do
+  cmp -s "$build/single/$program.cpp" "$root/usr/share/$package_name/sources/$program.cpp"
+  expect "the package's single source file of $program is the build's" 0 $?
+done
 
 files=$work/files
 mkdir -p "$files/feedback"

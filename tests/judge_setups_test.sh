@@ -3,14 +3,16 @@
 # judge does. Each setup block runs as it stands and again with its first line, rule=..., set to
 # a rule of the other family; each setup is then judged on a right and a wrong output and on a
 # missing answer file, which must give the convention's failure status, never a verdict. Each
-# session block runs as it stands and must print what the page shows.
+# session block runs as it stands and must print what the page shows. Given the directory of the
+# single source files, each setup that takes one runs for its own rule with its second line,
+# sources=..., set to that directory, and what it made is compiled and judged as by its judge.
 #
-# Usage: judge_setups_test.sh <judges.md> <checker-dir> <work-dir>
+# Usage: judge_setups_test.sh <judges.md> <checker-dir> <work-dir> [<single-source-dir>]
 set -u
 . "$(dirname "$0")/support/private_tmp.bash"
 enter_private_tmp "$3" "$0" "$@"
 
-judges_page=$1 work=$3
+judges_page=$1 work=$3 single_sources=${4-}
 # The setups take the programs from PATH, as from an installed package. The judge host has none
 # installed: its runs see a shell and dirname only.
 export PATH=$2:$PATH
@@ -83,6 +85,31 @@ run_setup() { # <name> <rule> <directory>
   expect "$1 for $2 sets up without an error" 0 $status
   return $status
 }
+# Runs source setup block <name> as it stands in a new directory, but with its second line set to
+# the single source files under test. Fails when the block does.
+run_source_setup() { # <name> <directory>
+  local block rest status
+  block=$(page_block "$1")
+  rest=${block#*$'\n'}
+  if [[ ${rest%%$'\n'*} != sources=* ]]; then
+    expect "$1 names the single source files on its second line" "sources=..." "${rest%%$'\n'*}"
+    return 1
+  fi
+  block=${block%%$'\n'*}$'\n'"sources=$(printf %q "$single_sources")"$'\n'${rest#*$'\n'}
+  mkdir -p "$2"
+  (cd "$2" && sh -e -c "$block")
+  status=$?
+  expect "$1 sets up without an error" 0 $status
+  return $status
+}
+# A judge that compiles a checker source: the file alone, with a plain command.
+judge_compiles() { # <source> <program>
+  local status
+  (cd "$(dirname "$1")" && g++ -O2 -std=c++20 "$(basename "$1")" -o "$2")
+  status=$?
+  expect "$1 compiles" 0 $status
+  return $status
+}
 
 # The session block <name>, run in <directory>: its $ lines as commands, and everything they
 # print against the lines the page shows.
@@ -107,25 +134,28 @@ validator_report() { # <run> <answer> <feedback-dir> [argument...] < output
   PATH=$judge_host_path "$run" "$input" "$answer_file" "$feedback/" "$@" 2>/dev/null
   printf 'exit %d: %s' $? "$(cat "$feedback/judgemessage.txt" 2>/dev/null)"
 }
-judge_as_validator() { # <label> <directory holding build and run> <rule>
+judge_validator() { # <label> <validator program> <rule>
   local files=$work/fixtures/$3 feedback=$2.feedback
   mkdir -p "$feedback"
+  expect "$1: right output from a file" "exit 42: ${right_line[$3]}" \
+    "$(validator_report "$2" "$files/ans" "$feedback" flag <"$files/right")"
+  expect "$1: wrong output from a file" "exit 43: ${wrong_line[$3]}" \
+    "$(validator_report "$2" "$files/ans" "$feedback" flag <"$files/wrong")"
+  # shellcheck disable=SC2002 # the output comes through a pipe here, as from a judge that streams it
+  expect "$1: right output from a pipe" "exit 42: ${right_line[$3]}" \
+    "$(cat "$files/right" | validator_report "$2" "$files/ans" "$feedback")"
+  # shellcheck disable=SC2002
+  expect "$1: wrong output from a pipe" "exit 43: ${wrong_line[$3]}" \
+    "$(cat "$files/wrong" | validator_report "$2" "$files/ans" "$feedback")"
+  expect "$1: missing answer file" "exit 1: $missing_line" \
+    "$(validator_report "$2" "$missing" "$feedback" <"$files/right")"
+}
+judge_as_validator() { # <label> <directory holding build and run> <rule>
   if ! [ -x "$2/build" ] || ! [ -x "$2/run" ] || ! (cd "$2" && PATH=$judge_host_path ./build); then
     expect "$1: executable build and run, and build succeeds" yes no
     return
   fi
-  expect "$1: right output from a file" "exit 42: ${right_line[$3]}" \
-    "$(validator_report "$2/run" "$files/ans" "$feedback" flag <"$files/right")"
-  expect "$1: wrong output from a file" "exit 43: ${wrong_line[$3]}" \
-    "$(validator_report "$2/run" "$files/ans" "$feedback" flag <"$files/wrong")"
-  # shellcheck disable=SC2002 # the output comes through a pipe here, as from a judge that streams it
-  expect "$1: right output from a pipe" "exit 42: ${right_line[$3]}" \
-    "$(cat "$files/right" | validator_report "$2/run" "$files/ans" "$feedback")"
-  # shellcheck disable=SC2002
-  expect "$1: wrong output from a pipe" "exit 43: ${wrong_line[$3]}" \
-    "$(cat "$files/wrong" | validator_report "$2/run" "$files/ans" "$feedback")"
-  expect "$1: missing answer file" "exit 1: $missing_line" \
-    "$(validator_report "$2/run" "$missing" "$feedback" <"$files/right")"
+  judge_validator "$1" "$2/run" "$3"
 }
 
 # The package tools build a copy of the validator directory, then start its run script.
@@ -134,6 +164,16 @@ check_icpc() { # <rule>
   run_setup icpc-setup "$1" "$setup" || return
   cp -r "$setup/output_validators/$1" "$setup.copy"
   judge_as_validator "ICPC validator for $1" "$setup.copy" "$1"
+}
+# A validator directory without build and run scripts is a program in the language of its files:
+# the tools compile its one C++ file and run the result.
+check_icpc_source() { # <rule>
+  local setup=$work/icpc-source.$1
+  run_source_setup icpc-source-setup "$setup" || return
+  expect "ICPC validator from source for $1: the directory holds the one C++ file" "chk_$1_icpc.cpp" \
+    "$(ls "$setup/output_validators/$1")"
+  judge_compiles "$setup/output_validators/$1/chk_$1_icpc.cpp" "$setup/validator" &&
+    judge_validator "ICPC validator from source for $1" "$setup/validator" "$1"
 }
 
 # DOMjudge unpacks the zip on the judgehost, runs build there, then starts run.
@@ -153,21 +193,27 @@ testlib_report() { # <checker> <output> <answer> [<report-file>]: exit status, s
   printf 'exit %d: %s' $status "$stderr"
   [ -n "$report" ] && printf ', report: %s' "$(cat "$report" 2>/dev/null)"
 }
+judge_testlib_checker() { # <label> <checker> <rule>
+  local files=$work/fixtures/$3 report=$2.report
+  expect "$1, right output" "exit 0: ${right_line[$3]}" "$(testlib_report "$2" "$files/right" "$files/ans")"
+  expect "$1, wrong output" "exit 1: ${wrong_line[$3]}" "$(testlib_report "$2" "$files/wrong" "$files/ans")"
+  expect "$1, right output, report file" "exit 0: ${right_line[$3]}, report: ${right_line[$3]}" \
+    "$(testlib_report "$2" "$files/right" "$files/ans" "$report")"
+  expect "$1, wrong output, report file" "exit 1: ${wrong_line[$3]}, report: ${wrong_line[$3]}" \
+    "$(testlib_report "$2" "$files/wrong" "$files/ans" "$report")"
+  expect "$1, missing answer file" "exit 3: $missing_line, report: $missing_line" \
+    "$(testlib_report "$2" "$files/right" "$missing" "$report")"
+}
 check_testlib() { # <rule>
-  local setup=$work/testlib.$1 files=$work/fixtures/$1
+  local setup=$work/testlib.$1
   run_setup testlib-setup "$1" "$setup" || return
-  expect "testlib checker for $1, right output" "exit 0: ${right_line[$1]}" \
-    "$(testlib_report "$setup/checker" "$files/right" "$files/ans")"
-  expect "testlib checker for $1, wrong output" "exit 1: ${wrong_line[$1]}" \
-    "$(testlib_report "$setup/checker" "$files/wrong" "$files/ans")"
-  expect "testlib checker for $1, right output, report file" \
-    "exit 0: ${right_line[$1]}, report: ${right_line[$1]}" \
-    "$(testlib_report "$setup/checker" "$files/right" "$files/ans" "$setup/report")"
-  expect "testlib checker for $1, wrong output, report file" \
-    "exit 1: ${wrong_line[$1]}, report: ${wrong_line[$1]}" \
-    "$(testlib_report "$setup/checker" "$files/wrong" "$files/ans" "$setup/report")"
-  expect "testlib checker for $1, missing answer file" "exit 3: $missing_line, report: $missing_line" \
-    "$(testlib_report "$setup/checker" "$files/right" "$missing" "$setup/report")"
+  judge_testlib_checker "testlib checker for $1" "$setup/checker" "$1"
+}
+check_testlib_source() { # <rule>
+  local setup=$work/testlib-source.$1
+  run_source_setup testlib-source-setup "$setup" || return
+  judge_compiles "$setup/checker.cpp" "$setup/checker" &&
+    judge_testlib_checker "testlib checker from source for $1" "$setup/checker" "$1"
 }
 
 cms_report() { # <checker> <correct-output> <contestant-output>: exit status, standard output and error
@@ -176,15 +222,24 @@ cms_report() { # <checker> <correct-output> <contestant-output>: exit status, st
   status=$?
   printf 'exit %d: [%s] [%s]' $status "$stdout" "$(cat "$work/cms.stderr")"
 }
+judge_cms_checker() { # <label> <checker> <rule>
+  local files=$work/fixtures/$3
+  expect "$1, right output" "exit 0: [1.0] [translate:success"$'\n'"${right_line[$3]}]" \
+    "$(cms_report "$2" "$files/ans" "$files/right")"
+  expect "$1, wrong output" "exit 0: [0.0] [translate:wrong"$'\n'"${wrong_line[$3]}]" \
+    "$(cms_report "$2" "$files/ans" "$files/wrong")"
+  expect "$1, missing correct output" "exit 1: [] [$missing_line]" "$(cms_report "$2" "$missing" "$files/right")"
+}
 check_cms() { # <rule>
-  local setup=$work/cms.$1 files=$work/fixtures/$1
+  local setup=$work/cms.$1
   run_setup cms-setup "$1" "$setup" || return
-  expect "CMS checker for $1, right output" "exit 0: [1.0] [translate:success"$'\n'"${right_line[$1]}]" \
-    "$(cms_report "$setup/checker" "$files/ans" "$files/right")"
-  expect "CMS checker for $1, wrong output" "exit 0: [0.0] [translate:wrong"$'\n'"${wrong_line[$1]}]" \
-    "$(cms_report "$setup/checker" "$files/ans" "$files/wrong")"
-  expect "CMS checker for $1, missing correct output" "exit 1: [] [$missing_line]" \
-    "$(cms_report "$setup/checker" "$missing" "$files/right")"
+  judge_cms_checker "CMS checker for $1" "$setup/checker" "$1"
+}
+# The source setup compiles the manager itself.
+check_cms_source() { # <rule>
+  local setup=$work/cms-source.$1
+  run_source_setup cms-source-setup "$setup" || return
+  judge_cms_checker "CMS checker from source for $1" "$setup/checker" "$1"
 }
 
 # Each setup for its own rule and for a rule of the other family, then its session.
@@ -203,6 +258,19 @@ for convention in icpc domjudge testlib cms; do
   done
   check_session "$convention-session" "$work/$convention.$own_rule"
 done
+
+# The setups from a single source file, for their own rule: only the file's name follows the rule,
+# and every file compiles alone in the tests of the single source files.
+if [ -n "$single_sources" ]; then
+  for convention in icpc testlib cms; do
+    own_rule=$(documented_rule "$convention-source-setup") || { failures=$((failures + 1)); continue; }
+    if [ -z "${answer[$own_rule]-}" ]; then
+      expect "a fixture for $own_rule" present absent
+      continue
+    fi
+    "check_${convention}_source" "$own_rule"
+  done
+fi
 
 if [ $failures -ne 0 ]; then
   echo "$failures judge setup checks failed"

@@ -132,7 +132,7 @@ std::uint64_t count_compared(const unsigned char* bytes, std::size_t length)
 {
     std::uint64_t count = 0;
     for (std::size_t index = 0; index < length; ++index) {
-        count += Ranges.role_of(bytes[index]) == byte_role::compared ? 1 : 0;
+        count += Ranges.role_of(bytes[index]) == byte_role::compared ? 1U : 0U;
     }
     return count;
 }

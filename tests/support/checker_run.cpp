@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
@@ -177,7 +178,8 @@ void apply_run_conditions(const checker_options& run_options)
 
 fs::path checker_program(const std::string& name)
 {
-    return fs::path(CHECKER_DIR) / name;
+    const char* const chosen = std::getenv("CHECKER_DIR");
+    return fs::path(chosen != nullptr && *chosen != '\0' ? chosen : CHECKER_DIR) / name;
 }
 
 bool tmpfs_mount_permitted()

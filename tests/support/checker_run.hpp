@@ -83,7 +83,8 @@ private:
     mutable std::map<pid_t, int> standard_error_readers_;
 };
 
-// Path of a built checker program.
+// Path of a checker program: in the environment's CHECKER_DIR when it is set, so that the same
+// tests judge the programs compiled from their single source files, else in the build's directory.
 std::filesystem::path checker_program(const std::string& name);
 
 // Whether a run may mount a tmpfs on /tmp in its mount namespace (checker_options::full_tmpfs).
