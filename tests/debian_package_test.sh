@@ -2,15 +2,16 @@
 # Builds the Debian package from the build tree, checks its control fields and that it holds
 # exactly the programs the build makes and the record checkers' man pages, unpacks it into a
 # scratch root and runs every packaged program from there on a right and a wrong answer that
-# every rule judges alike.
+# every rule judges alike. Static programs need no other package; dynamic ones depend on the
+# libraries they link.
 #
-# Usage: debian_package_test.sh <build-dir> <version> <work-dir> <checker>... -- <front-end>...
+# Usage: debian_package_test.sh <build-dir> <version> <work-dir> static|dynamic <checker>... -- <front-end>...
 set -u
 . "$(dirname "$0")/support/private_tmp.bash"
 enter_private_tmp "$3" "$0" "$@"
 
-build=$1 version=$2 work=$3
-shift 3
+build=$1 version=$2 work=$3 linking=$4
+shift 4
 checkers=()
 while [ $# -gt 0 ] && [ "$1" != -- ]; do
   checkers+=("$1")
@@ -37,9 +38,11 @@ package=${packages[0]}
 expect "package name" quarn-checkers "$(dpkg-deb -f "$package" Package)"
 expect "package version" "$version" "$(dpkg-deb -f "$package" Version)"
 expect "package section" utils "$(dpkg-deb -f "$package" Section)"
-for field in Maintainer Description Depends; do
+for field in Maintainer Description; do
   expect "$field is set" yes "$([ -n "$(dpkg-deb -f "$package" "$field")" ] && echo yes || echo no)"
 done
+expect "Depends is set for $linking programs" "$([ "$linking" = dynamic ] && echo yes || echo no)" \
+  "$([ -n "$(dpkg-deb -f "$package" Depends)" ] && echo yes || echo no)"
 
 expected_files=$(
   for program in "${checkers[@]}" "${front_ends[@]}"; do echo "./usr/bin/$program"; done
