@@ -1,0 +1,27 @@
+#include "core/processor_features.hpp"
+
+#if __has_include(<sys/platform/x86.h>)
+#include <sys/platform/x86.h>
+
+bool processor_has_ssse3()
+{
+    return CPU_FEATURE_ACTIVE(SSSE3);
+}
+
+bool processor_has_avx2_bmi_popcnt()
+{
+    return CPU_FEATURE_ACTIVE(AVX2) && CPU_FEATURE_ACTIVE(BMI1) && CPU_FEATURE_ACTIVE(BMI2) &&
+           CPU_FEATURE_ACTIVE(POPCNT);
+}
+#else
+bool processor_has_ssse3()
+{
+    return __builtin_cpu_supports("ssse3");
+}
+
+bool processor_has_avx2_bmi_popcnt()
+{
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") &&
+           __builtin_cpu_supports("popcnt");
+}
+#endif
