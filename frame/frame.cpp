@@ -2,13 +2,20 @@
 
 #include "input/standard_descriptors.hpp"
 
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
+#include <iterator>
+#include <limits>
 #include <optional>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
-std::FILE* fpeval = nullptr;
+int fpeval = -1;
 input_stream* fpout = nullptr;
 input_stream* fpans = nullptr;
 
@@ -22,40 +29,61 @@ struct opened_input {
     fd_source source;
     input_stream stream;
 
-    explicit opened_input(int fd) : source(fd), stream(source) {}
+    opened_input(int fd, stream_buffer& buffer) : source(fd), stream(source, buffer.bytes) {}
 };
 
+stream_buffer player_output_buffer;
+stream_buffer standard_answer_buffer;
 std::optional<opened_input> player_output;
 std::optional<opened_input> standard_answer;
 
 // The record's path is shared with the contestant's program, which may have left anything there:
 // it is opened without following a link or waiting for a FIFO's reader, and emptied only once it
-// proves to be a regular file of this user's with no other name. Returns null otherwise.
-std::FILE* open_record(const char* path)
+// proves to be a regular file of this user's with no other name. Returns -1 otherwise.
+int open_record(const char* path)
 {
     const int fd = ::open(path, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd < 0) {
-        return nullptr;
+        return -1;
     }
     struct stat status {};
     const bool own_regular_file =
         ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_nlink == 1 && status.st_uid == ::geteuid();
-    std::FILE* record = own_regular_file && ::ftruncate(fd, 0) == 0 ? ::fdopen(fd, "w") : nullptr;
-    if (record == nullptr) {
+    if (!own_regular_file || ::ftruncate(fd, 0) != 0) {
         ::close(fd);
+        return -1;
     }
-    return record;
+    return fd;
+}
+
+// Both lines of the record in one write: a record is a few bytes, and a partial write of a
+// regular file means that it could not be written.
+bool write_record(int fd, const char* message, int score)
+{
+    // The message's line break, the score and its line break.
+    char tail[std::numeric_limits<int>::digits10 + 4] = {'\n'};
+    char* const score_end = std::to_chars(tail + 1, tail + sizeof tail - 1, score).ptr;
+    *score_end = '\n';
+    const iovec lines[] = {{.iov_base = const_cast<char*>(message), .iov_len = std::strlen(message)},
+                           {.iov_base = tail, .iov_len = static_cast<std::size_t>(score_end + 1 - tail)}};
+    const std::size_t length = lines[0].iov_len + lines[1].iov_len;
+    ssize_t written = 0;
+    do {
+        written = ::writev(fd, lines, std::size(lines));
+    } while (written < 0 && errno == EINTR);
+    return written == static_cast<ssize_t>(length);
 }
 
 // Opens `path` for reading into `slot`; on failure reports it and ends the run with `verdict`.
-input_stream* open_input(const char* path, std::optional<opened_input>& slot, const char* verdict)
+input_stream* open_input(const char* path, std::optional<opened_input>& slot, stream_buffer& buffer,
+                         const char* verdict)
 {
     const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         std::fprintf(stderr, "Can not open %s!\n", path);
         output(verdict, 0);
     }
-    return &slot.emplace(fd).stream;
+    return &slot.emplace(fd, buffer).stream;
 }
 
 } // namespace
@@ -63,27 +91,29 @@ input_stream* open_input(const char* path, std::optional<opened_input>& slot, co
 void open_files(const char* player_output_path, const char* standard_answer_path, const char* record_path)
 {
     fpeval = open_record(record_path);
-    if (fpeval == nullptr) {
+    if (fpeval < 0) {
         std::fprintf(stderr, "Can not open %s!\n", record_path);
         output("Can not open eval record file!", 0);
     }
     open_record_path = record_path;
-    fpout = open_input(player_output_path, player_output, "Can not open player's output file!");
-    fpans = open_input(standard_answer_path, standard_answer, "Can not open standard answer!");
+    fpout = open_input(player_output_path, player_output, player_output_buffer, "Can not open player's output file!");
+    fpans = open_input(standard_answer_path, standard_answer, standard_answer_buffer, "Can not open standard answer!");
 }
 
 void output(const char* message, int score)
 {
-    if (fpeval != nullptr) {
-        const bool written = std::fprintf(fpeval, "%s\n%d\n", message, score) >= 0;
-        const bool closed = std::fclose(fpeval) == 0;
-        fpeval = nullptr;
+    if (fpeval >= 0) {
+        const bool written = write_record(fpeval, message, score);
+        const bool closed = ::close(fpeval) == 0;
+        fpeval = -1;
         if (!written || !closed) {
             std::fprintf(stderr, "Can not write %s!\n", open_record_path);
-            std::exit(0);
+            std::_Exit(0);
         }
     }
-    std::exit(score != 0 ? 1 : 0);
+    // Nothing is left to flush or release (standard error is unbuffered, and the record is closed),
+    // so the process ends without running exit handlers.
+    std::_Exit(score != 0 ? 1 : 0);
 }
 
 void run_frame_steps(int argc, char** argv)

@@ -4,11 +4,9 @@
 #include "core/rules.hpp"
 #include "input/input_stream.hpp"
 
-#include <cstdio>
-
-// The process-wide streams of one check: the eval record, the player's output and the
-// standard answer. Null until open_files() has opened them.
-extern std::FILE* fpeval;
+// The process-wide handles of one check: the eval record's descriptor, the player's output and
+// the standard answer. -1 and null until open_files() has opened them.
+extern int fpeval;
 extern input_stream* fpout;
 extern input_stream* fpans;
 

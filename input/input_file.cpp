@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -56,7 +56,10 @@ std::uint64_t count_newlines(const unsigned char* bytes, std::size_t length)
     return count;
 }
 
-input_file::input_file(int fd) : source_(fd), stream_(source_), seekable_(is_regular_file(fd))
+input_file::input_file(int fd, stream_buffer& buffer)
+    : source_(fd),
+      stream_(source_, buffer.bytes),
+      seekable_(is_regular_file(fd))
 {
     if (seekable_) {
         start_ = ::lseek(fd, 0, SEEK_CUR);
@@ -120,13 +123,15 @@ text_position input_file::position_in_held_bytes(std::uint64_t offset) const
 
 text_position input_file::position_by_reading_again(std::uint64_t offset)
 {
-    constexpr std::size_t chunk_size = std::size_t{1} << 18;
-    std::vector<unsigned char> chunk(chunk_size);
+    // No bigger than the stretch to read, and not filled before the reads fill it: a small
+    // output's report costs no large buffer.
+    const auto chunk_size = static_cast<std::size_t>(std::min<std::uint64_t>(std::size_t{1} << 18, offset));
+    const auto chunk = std::make_unique_for_overwrite<unsigned char[]>(chunk_size);
     text_position position;
     std::uint64_t line_start = 0;
     for (std::uint64_t done = 0; done < offset;) {
         const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(chunk_size, offset - done));
-        const ssize_t count = ::pread(source_.fd(), chunk.data(), wanted, start_ + static_cast<std::int64_t>(done));
+        const ssize_t count = ::pread(source_.fd(), chunk.get(), wanted, start_ + static_cast<std::int64_t>(done));
         if (count < 0 && errno == EINTR) {
             continue;
         }
@@ -135,8 +140,8 @@ text_position input_file::position_by_reading_again(std::uint64_t offset)
             break;
         }
         const auto length = static_cast<std::size_t>(count);
-        position.line += count_newlines(chunk.data(), length);
-        line_start = after_last_newline(chunk.data(), length, done, line_start);
+        position.line += count_newlines(chunk.get(), length);
+        line_start = after_last_newline(chunk.get(), length, done, line_start);
         done += length;
     }
     position.column = offset - line_start + 1;

@@ -19,8 +19,8 @@ struct text_position {
 // lines before the buffer are counted and its last bytes kept.
 class input_file final : private discard_observer {
 public:
-    // Reads `fd` (owned by the caller) from where it stands.
-    explicit input_file(int fd);
+    // Reads `fd` (owned by the caller) from where it stands, into `buffer`.
+    input_file(int fd, stream_buffer& buffer);
     input_file(const input_file&) = delete;
     input_file& operator=(const input_file&) = delete;
 

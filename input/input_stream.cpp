@@ -29,16 +29,33 @@ std::size_t fd_source::read_some(unsigned char* buffer, std::size_t capacity)
     }
 }
 
+namespace {
+
+constexpr std::align_val_t buffer_alignment{stream_buffer_alignment};
+
+} // namespace
+
+void input_stream::aligned_delete::operator()(unsigned char* buffer) const
+{
+    ::operator delete[](buffer, buffer_alignment);
+}
+
 input_stream::input_stream(byte_source& source, std::size_t capacity)
+    : input_stream(source, {static_cast<unsigned char*>(::operator new[](capacity, buffer_alignment)), capacity})
+{
+    owned_buffer_.reset(buffer_);
+}
+
+input_stream::input_stream(byte_source& source, std::span<unsigned char> buffer)
     : source_(source),
-      buffer_(static_cast<unsigned char*>(::operator new[](capacity, buffer_alignment))),
-      capacity_(capacity),
-      next_(buffer_.get()),
-      last_(buffer_.get())
+      buffer_(buffer.data()),
+      capacity_(buffer.size()),
+      next_(buffer_),
+      last_(buffer_)
 {
     // Under AddressSanitizer the part of the buffer that holds no data is poisoned, so a fast
     // path that looks past the data it was given fails there instead of reading stale bytes.
-    ASAN_POISON_MEMORY_REGION(buffer_.get(), capacity_);
+    ASAN_POISON_MEMORY_REGION(buffer_, capacity_);
 }
 
 bool input_stream::refill()
@@ -46,13 +63,13 @@ bool input_stream::refill()
     if (ended_) {
         return false;
     }
-    ASAN_UNPOISON_MEMORY_REGION(buffer_.get(), capacity_);
-    if (discard_observer_ != nullptr && last_ != buffer_.get()) {
-        discard_observer_->discarding(buffer_.get(), last_, buffer_offset_);
+    ASAN_UNPOISON_MEMORY_REGION(buffer_, capacity_);
+    if (discard_observer_ != nullptr && last_ != buffer_) {
+        discard_observer_->discarding(buffer_, last_, buffer_offset_);
     }
-    buffer_offset_ += static_cast<std::uint64_t>(last_ - buffer_.get());
-    const std::size_t count = source_.read_some(buffer_.get(), capacity_);
-    next_ = buffer_.get();
+    buffer_offset_ += static_cast<std::uint64_t>(last_ - buffer_);
+    const std::size_t count = source_.read_some(buffer_, capacity_);
+    next_ = buffer_;
     last_ = next_ + count;
     ASAN_POISON_MEMORY_REGION(last_, capacity_ - count);
     ended_ = count == 0;

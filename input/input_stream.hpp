@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <span>
 
 // Where a side's bytes come from. The programs read a file descriptor; tests hand out
 // memory in blocks of chosen sizes so that every block boundary can be exercised.
@@ -51,7 +52,10 @@ class input_stream {
 public:
     static constexpr std::size_t default_capacity = std::size_t{1} << 18;
 
+    // With a buffer of its own, allocated here.
     explicit input_stream(byte_source& source, std::size_t capacity = default_capacity);
+    // With the caller's buffer, which must outlive the stream.
+    input_stream(byte_source& source, std::span<unsigned char> buffer);
 
     // Buffered bytes not yet consumed: [begin(), end()).
     [[nodiscard]] const unsigned char* begin() const { return next_; }
@@ -68,10 +72,10 @@ public:
     [[nodiscard]] std::uint64_t offset() const { return offset_of(next_); }
     [[nodiscard]] std::uint64_t offset_of(const unsigned char* position) const
     {
-        return buffer_offset_ + static_cast<std::uint64_t>(position - buffer_.get());
+        return buffer_offset_ + static_cast<std::uint64_t>(position - buffer_);
     }
     // The whole buffer as last filled, consumed bytes included, and the offset of its first byte.
-    [[nodiscard]] const unsigned char* buffer_start() const { return buffer_.get(); }
+    [[nodiscard]] const unsigned char* buffer_start() const { return buffer_; }
     [[nodiscard]] std::uint64_t buffer_offset() const { return buffer_offset_; }
 
     // Called with each filled buffer just before a refill replaces it, so that a reader that
@@ -87,11 +91,8 @@ public:
     int take() { return fill() ? *next_++ : -1; }
 
 private:
-    // Page-aligned, because the kernel copies a read into a misaligned buffer several
-    // times slower on some processors.
-    static constexpr std::align_val_t buffer_alignment{4096};
     struct aligned_delete {
-        void operator()(unsigned char* buffer) const { ::operator delete[](buffer, buffer_alignment); }
+        void operator()(unsigned char* buffer) const;
     };
 
     // Out of line, as the rare path of fill(): inlined into the flattened number loop
@@ -99,11 +100,23 @@ private:
     [[gnu::noinline]] bool refill();
 
     byte_source& source_;
-    std::unique_ptr<unsigned char[], aligned_delete> buffer_;
+    std::unique_ptr<unsigned char[], aligned_delete> owned_buffer_;
+    unsigned char* buffer_;
     std::size_t capacity_;
     const unsigned char* next_;
     const unsigned char* last_;
     std::uint64_t buffer_offset_ = 0;
     discard_observer* discard_observer_ = nullptr;
     bool ended_ = false;
+};
+
+// Page-aligned, because the kernel copies a read into a misaligned buffer several times slower
+// on some processors.
+inline constexpr std::size_t stream_buffer_alignment = 4096;
+
+// A stream's buffer of the default size, for a program's static storage: the programs judge one
+// pair each, and a buffer there costs neither an allocation nor a mapping, and no page of it
+// is touched before a read fills it.
+struct alignas(stream_buffer_alignment) stream_buffer {
+    unsigned char bytes[input_stream::default_capacity];
 };

@@ -12,17 +12,21 @@
 
 namespace {
 
+// The buffers of the one check a program makes.
+stream_buffer player_buffer;
+stream_buffer answer_buffer;
+
 // An input opened by path or taken from standard input; closes what it opened.
 class opened_input {
 public:
-    explicit opened_input(const char* path)
+    opened_input(const char* path, stream_buffer& buffer)
         : name_(path != nullptr ? path : "standard input"),
           fd_(path != nullptr ? ::open(path, O_RDONLY | O_CLOEXEC) : STDIN_FILENO),
           owned_(path != nullptr),
           open_error_(fd_ < 0 ? errno : 0)
     {
         if (fd_ >= 0) {
-            file_ = std::make_unique<input_file>(fd_);
+            file_ = std::make_unique<input_file>(fd_, buffer);
         }
     }
     ~opened_input()
@@ -90,11 +94,11 @@ check_report closed_standard_input()
 check_report judge_check(const rule_info& rule, rule_comparison compare, const char* player_output_path,
                          const char* standard_answer_path)
 {
-    opened_input player(player_output_path);
+    opened_input player(player_output_path, player_buffer);
     if (!player.is_open()) {
         return failed(player.failure());
     }
-    opened_input answer(standard_answer_path);
+    opened_input answer(standard_answer_path, answer_buffer);
     if (!answer.is_open()) {
         return failed(answer.failure());
     }

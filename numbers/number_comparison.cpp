@@ -1,5 +1,7 @@
 #include "numbers/number_comparison.hpp"
 
+#include "core/processor_features.hpp"
+
 #include "numbers/number_read.hpp"
 #include "numbers/number_text_scan.hpp"
 
@@ -380,8 +382,7 @@ comparison_outcome compare_number_sequences(sequence_rule rule, step_count count
                                             input_stream& answer)
 {
 #if defined(NUMBER_TEXT_HAS_AVX2)
-    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") &&
-        __builtin_cpu_supports("popcnt")) {
+    if (processor_has_avx2_bmi_popcnt()) {
         return compare_sequences_avx2(rule, count, player, answer);
     }
 #endif

@@ -88,7 +88,6 @@ public:
         if (digit_count_ == 0) {
             position = skip_zero_digits(position, end);
         }
-        const hash_keys& hash = keys();
         for (;;) {
             // Two blocks at a time: the hash takes h k^2 + b k + b' in place of two steps of
             // h k + b, so that only one multiplication waits for the one before.
@@ -100,6 +99,8 @@ public:
                      non_digit_bits(words[3])) != 0) {
                     break;
                 }
+                // The key is drawn by the first number that is too long to be kept digit for digit.
+                const hash_keys& hash = keys();
                 hash_ = add(add(multiply(hash_, hash.square), multiply(block_, hash.key)),
                             uint128{words[1]} << 64U | words[0]);
                 block_ = uint128{words[3]} << 64U | words[2];

@@ -4,6 +4,7 @@
 #include "text/reading_rules.hpp"
 
 #include "core/outcome.hpp"
+#include "core/processor_features.hpp"
 
 #include <algorithm>
 #include <array>
@@ -324,7 +325,7 @@ private:
     void pack(input_stream& side, std::size_t limit)
     {
 #if defined(__SSE2__)
-        if (__builtin_cpu_supports("ssse3")) {
+        if (processor_has_ssse3()) {
             pack_shuffled(side, limit);
             return;
         }

@@ -155,6 +155,35 @@ void cover_tmp(const std::string& private_tmp, bool full_tmpfs, const std::vecto
     }
 }
 
+// Shuts the run into `root`; with a `root_tmp`, the private /tmp is bound there first.
+void enter_root(const std::string& root, const std::string& private_tmp, const std::optional<std::string>& root_tmp)
+{
+    if (root_tmp && ::mount(private_tmp.c_str(), root_tmp->c_str(), nullptr, MS_BIND, nullptr) != 0) {
+        fail_in_child("binding the private /tmp into the root");
+    }
+    if (::chroot(root.c_str()) != 0 || ::chdir("/") != 0) {
+        fail_in_child("chroot");
+    }
+}
+
+// Where a run finds its program, and for a chrooted run that needs one, its root's /tmp.
+struct program_place {
+    std::string program;
+    std::optional<std::string> root_tmp;
+};
+
+// Copies the program into the root `files`, with an empty tmp there when the run needs one.
+program_place place_in_root(const fs::path& files, const std::string& program, run_root root)
+{
+    fs::copy_file(checker_program(program), files / program, fs::copy_options::overwrite_existing);
+    program_place place{.program = "/" + program, .root_tmp = std::nullopt};
+    if (root == run_root::fixtures_and_tmp) {
+        fs::create_directories(files / "tmp");
+        place.root_tmp = (files / "tmp").string();
+    }
+    return place;
+}
+
 // The run's limits and closed descriptors, set last before exec: the harness's own steps
 // before need neither.
 void apply_run_conditions(const checker_options& run_options)
@@ -190,6 +219,35 @@ bool tmpfs_mount_permitted()
     }
     int status = 0;
     return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::optional<std::string> chroot_refusal()
+{
+    std::array<int, 2> reason_pipe{};
+    if (::pipe2(reason_pipe.data(), O_CLOEXEC) != 0) {
+        return "no pipe for the probe";
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const char* const reason = !enter_run_namespace() ? "no private mount namespace"
+                                   : ::chroot("/") != 0   ? std::strerror(errno)
+                                                          : nullptr;
+        if (reason != nullptr) {
+            [[maybe_unused]] const ssize_t written = ::write(reason_pipe[1], reason, std::strlen(reason));
+            ::_exit(1);
+        }
+        ::_exit(0);
+    }
+    ::close(reason_pipe[1]);
+    const std::string reason = read_to_end(reason_pipe[0]);
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
+        return "the chroot probe did not run";
+    }
+    if (WEXITSTATUS(status) != 0) {
+        return "chroot is not permitted: " + reason;
+    }
+    return std::nullopt;
 }
 
 checker_sandbox::checker_sandbox()
@@ -248,12 +306,17 @@ std::optional<std::string> checker_sandbox::record() const
 pid_t checker_sandbox::start(const std::string& program, const std::vector<std::string>& arguments,
                              const checker_options& run_options) const
 {
-    const std::string program_path = checker_program(program).string();
+    const bool chrooted = run_options.root != run_root::machine;
+    if (chrooted && (run_options.measure_peak_memory || run_options.full_tmpfs)) {
+        throw std::invalid_argument("a chrooted run neither measures its memory nor fills its /tmp");
+    }
+    const program_place place = chrooted ? place_in_root(files_, program, run_options.root)
+                                         : program_place{checker_program(program).string(), std::nullopt};
     std::vector<std::string> words;
     if (run_options.measure_peak_memory) {
         words = {PEAK_MEMORY_PROGRAM, (root_ / "peak-memory-kib").string()};
     }
-    words.push_back(program_path);
+    words.push_back(place.program);
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     argv.reserve(words.size() + 1);
@@ -262,6 +325,7 @@ pid_t checker_sandbox::start(const std::string& program, const std::vector<std::
     }
     argv.push_back(nullptr);
     const std::string tmp = private_tmp_.string();
+    const std::string root = files_.string();
     const std::string output_path = (root_ / "stdout").string();
     const std::vector<std::string> exposed_entries =
         entries_below_tmp({root_, checker_program(program), PEAK_MEMORY_PROGRAM});
@@ -289,7 +353,11 @@ pid_t checker_sandbox::start(const std::string& program, const std::vector<std::
     if (!enter_run_namespace()) {
         fail_in_child("entering a private mount namespace");
     }
-    cover_tmp(tmp, run_options.full_tmpfs, exposed_entries);
+    if (chrooted) {
+        enter_root(root, tmp, place.root_tmp);
+    } else {
+        cover_tmp(tmp, run_options.full_tmpfs, exposed_entries);
+    }
     apply_run_conditions(run_options);
     ::execv(argv[0], argv.data());
     fail_in_child("exec");

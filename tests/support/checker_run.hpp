@@ -22,6 +22,12 @@ struct checker_result {
     long peak_memory_kib = 0;
 };
 
+// Where a run finds its files. `machine`: the machine's own, with the private /tmp. The other two
+// chroot the run into the sandbox's files(), which then holds a copy of the program beside the
+// fixtures and nothing else (no shared library, no /dev, no /proc); `fixtures_and_tmp` adds the
+// private /tmp as /tmp. Paths among the arguments are then as seen from there, such as "/out".
+enum class run_root { machine, fixtures, fixtures_and_tmp };
+
 struct checker_options {
     mode_t umask_value = 022;
     bool measure_peak_memory = false; // run the program under a small launcher that measures it
@@ -36,6 +42,7 @@ struct checker_options {
     // then goes with the run's mount namespace: checker_result::record is absent.
     bool full_tmpfs = false;
     std::string standard_input = "/dev/null"; // a path: a file, or a FIFO that the test writes
+    run_root root = run_root::machine;        // another root takes neither measure_peak_memory nor full_tmpfs
 };
 
 class checker_sandbox {
@@ -89,3 +96,6 @@ std::filesystem::path checker_program(const std::string& name);
 
 // Whether a run may mount a tmpfs on /tmp in its mount namespace (checker_options::full_tmpfs).
 bool tmpfs_mount_permitted();
+
+// Why a run may not be chrooted (checker_options::root), or nothing when it may.
+std::optional<std::string> chroot_refusal();
