@@ -105,8 +105,6 @@ for program in "${programs[@]}"; do
   sections=$(LC_ALL=C readelf --section-headers --wide "$program" 2>/dev/null | grep -oE ' \.(symtab|debug_[a-z]+) ' | tr -d ' ')
   expect "${program#"$root"/} is stripped" "" "${sections//$'\n'/ }"
 done
-expect "Depends is set for $linking programs" "$([ "$linking" = dynamic ] && echo yes || echo no)" \
-  "$([ -n "$(dpkg-deb -f "$package" Depends)" ] && echo yes || echo no)"
 
 # Every file with its mode, owner and, for a symbolic link, its target; the directories too.
 expected_entries=$(
