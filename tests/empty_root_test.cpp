@@ -8,10 +8,8 @@
 #include "support/checker_run.hpp"
 
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -62,17 +60,6 @@ family_pairs pairs_of(rule_family family)
         return {.answer = "1 2 3\n", .right = "1\n2  3\n", .wrong = "4 2 3\n"};
     }
     return {.answer = "YES NO\n", .right = "YES NO", .wrong = "NO YES\n"};
-}
-
-std::optional<std::string> file_contents(const fs::path& path)
-{
-    if (!fs::is_regular_file(path)) {
-        return std::nullopt;
-    }
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream contents;
-    contents << file.rdbuf();
-    return contents.str();
 }
 
 // What one run left: its status and streams, the record and the ICPC judge message.

@@ -11,26 +11,13 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <optional>
-#include <sstream>
 #include <thread>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::optional<std::string> file_contents(const fs::path& path)
-{
-    if (!fs::is_regular_file(path)) {
-        return std::nullopt;
-    }
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream contents;
-    contents << file.rdbuf();
-    return contents.str();
-}
 
 // Whether a directory holds no file. The private /tmp of a run may hold directories: where the
 // build tree lies under /tmp, the way back to it.

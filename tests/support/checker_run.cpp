@@ -294,13 +294,17 @@ fs::path checker_sandbox::missing_file(const std::string& name) const
     return files_ / name;
 }
 
-std::optional<std::string> checker_sandbox::record() const
+std::optional<std::string> file_contents(const fs::path& path)
 {
-    const fs::path path = private_tmp_ / "_eval.score";
     if (!fs::is_regular_file(path)) {
         return std::nullopt;
     }
     return read_whole_file(path);
+}
+
+std::optional<std::string> checker_sandbox::record() const
+{
+    return file_contents(private_tmp_ / "_eval.score");
 }
 
 pid_t checker_sandbox::start(const std::string& program, const std::vector<std::string>& arguments,

@@ -94,6 +94,9 @@ private:
 // tests judge the programs compiled from their single source files, else in the build's directory.
 std::filesystem::path checker_program(const std::string& name);
 
+// The contents of a regular file, or nothing where there is none.
+std::optional<std::string> file_contents(const std::filesystem::path& path);
+
 // Whether a run may mount a tmpfs on /tmp in its mount namespace (checker_options::full_tmpfs).
 bool tmpfs_mount_permitted();
 
