@@ -73,22 +73,27 @@ documented_rule() { # <name>
   fi
   echo "${first_line#rule=}"
 }
+# Runs a block with sh -e in a new directory; fails, naming it, when the block does.
+run_block_in() { # <directory> <block> <what>
+  local status
+  mkdir -p "$1"
+  (cd "$1" && sh -e -c "$2")
+  status=$?
+  expect "$3 sets up without an error" 0 $status
+  return $status
+}
 # Runs setup block <name> in a new directory: as it stands for its own rule, else with its first
 # line set to <rule>. Fails when the block does.
 run_setup() { # <name> <rule> <directory>
-  local block status
+  local block
   block=$(page_block "$1")
   [ "${block%%$'\n'*}" = "rule=$2" ] || block="rule=$2"$'\n'"${block#*$'\n'}"
-  mkdir -p "$3"
-  (cd "$3" && sh -e -c "$block")
-  status=$?
-  expect "$1 for $2 sets up without an error" 0 $status
-  return $status
+  run_block_in "$3" "$block" "$1 for $2"
 }
 # Runs source setup block <name> as it stands in a new directory, but with its second line set to
 # the single source files under test. Fails when the block does.
 run_source_setup() { # <name> <directory>
-  local block rest status
+  local block rest
   block=$(page_block "$1")
   rest=${block#*$'\n'}
   if [[ ${rest%%$'\n'*} != sources=* ]]; then
@@ -96,11 +101,7 @@ run_source_setup() { # <name> <directory>
     return 1
   fi
   block=${block%%$'\n'*}$'\n'"sources=$(printf %q "$single_sources")"$'\n'${rest#*$'\n'}
-  mkdir -p "$2"
-  (cd "$2" && sh -e -c "$block")
-  status=$?
-  expect "$1 sets up without an error" 0 $status
-  return $status
+  run_block_in "$2" "$block" "$1"
 }
 # A judge that compiles a checker source: the file alone, with a plain command.
 judge_compiles() { # <source> <program>
