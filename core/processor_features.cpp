@@ -1,28 +1,103 @@
 #include "core/processor_features.hpp"
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdlib>
+
 // glibc's header names C's _Bool, which g++ takes in C++ and clang++ does not.
-#if __has_include(<sys/platform/x86.h>) && !defined(__clang__)
+#if defined(__x86_64__) && __has_include(<sys/platform/x86.h>) && !defined(__clang__)
 #include <sys/platform/x86.h>
-
-bool processor_has_ssse3()
-{
-    return CPU_FEATURE_ACTIVE(SSSE3);
-}
-
-bool processor_has_avx2_bmi_popcnt()
-{
-    return CPU_FEATURE_ACTIVE(AVX2) && CPU_FEATURE_ACTIVE(BMI1) && CPU_FEATURE_ACTIVE(BMI2) &&
-           CPU_FEATURE_ACTIVE(POPCNT);
-}
+#define PROCESSOR_FEATURE(glibc_name, builtin_name) CPU_FEATURE_ACTIVE(glibc_name)
 #else
-bool processor_has_ssse3()
+#define PROCESSOR_FEATURE(glibc_name, builtin_name) __builtin_cpu_supports(builtin_name)
+#endif
+
+const char* name_of(kernel_level level)
 {
-    return __builtin_cpu_supports("ssse3");
+    switch (level) {
+    case kernel_level::plain:
+        return "plain";
+    case kernel_level::sse2:
+        return "sse2";
+    case kernel_level::ssse3:
+        return "ssse3";
+    case kernel_level::avx2:
+        return "avx2";
+    case kernel_level::neon:
+        return "neon";
+    }
+    return "unknown";
 }
 
-bool processor_has_avx2_bmi_popcnt()
+bool processor_runs(kernel_level level)
 {
-    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") &&
-           __builtin_cpu_supports("popcnt");
-}
+    switch (level) {
+    case kernel_level::plain:
+        return true;
+#if defined(__x86_64__)
+    case kernel_level::sse2:
+        return true;
+    case kernel_level::ssse3:
+        return PROCESSOR_FEATURE(SSSE3, "ssse3");
+    case kernel_level::avx2:
+        return PROCESSOR_FEATURE(AVX2, "avx2") && PROCESSOR_FEATURE(BMI1, "bmi") && PROCESSOR_FEATURE(BMI2, "bmi2") &&
+               PROCESSOR_FEATURE(POPCNT, "popcnt");
 #endif
+#if defined(__aarch64__)
+    case kernel_level::neon:
+        return true;
+#endif
+    default:
+        return false;
+    }
+}
+
+namespace {
+
+struct runnable_levels {
+    std::array<kernel_level, compiled_kernel_levels.size()> levels{};
+    std::size_t count = 0;
+};
+
+const runnable_levels& runnable()
+{
+    static const runnable_levels found = [] {
+        runnable_levels made;
+        for (const kernel_level level : compiled_kernel_levels) {
+            if (processor_runs(level)) {
+                made.levels[made.count++] = level;
+            }
+        }
+        return made;
+    }();
+    return found;
+}
+
+// Found at the first use rather than at start-up, so that no constructor of another file can
+// run before it.
+kernel_level& level_in_use()
+{
+    static kernel_level level = runnable().levels[runnable().count - 1];
+    return level;
+}
+
+} // namespace
+
+std::span<const kernel_level> runnable_kernel_levels()
+{
+    return {runnable().levels.data(), runnable().count};
+}
+
+kernel_level chosen_kernel_level()
+{
+    return level_in_use();
+}
+
+void force_kernel_level(kernel_level level)
+{
+    const std::span<const kernel_level> levels = runnable_kernel_levels();
+    if (std::find(levels.begin(), levels.end(), level) == levels.end()) {
+        std::abort(); // a kernel this processor cannot run would fault later, far from the cause
+    }
+    level_in_use() = level;
+}

@@ -382,7 +382,7 @@ comparison_outcome compare_number_sequences(sequence_rule rule, step_count count
                                             input_stream& answer)
 {
 #if defined(NUMBER_TEXT_HAS_AVX2)
-    if (processor_has_avx2_bmi_popcnt()) {
+    if (chosen_kernel_level() == kernel_level::avx2) {
         return compare_sequences_avx2(rule, count, player, answer);
     }
 #endif

@@ -325,7 +325,8 @@ private:
     void pack(input_stream& side, std::size_t limit)
     {
 #if defined(__SSE2__)
-        if (processor_has_ssse3()) {
+        if (const kernel_level level = chosen_kernel_level();
+            level == kernel_level::ssse3 || level == kernel_level::avx2) {
             pack_shuffled(side, limit);
             return;
         }
