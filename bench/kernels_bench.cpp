@@ -58,6 +58,9 @@ public:
     }
 
     [[nodiscard]] std::uint64_t size() const { return block_.size() * repeats_ + tail_.size(); }
+    // Whether every block and the tail have been served: else a comparison stopped short, and
+    // the bytes counted for it were not all read.
+    [[nodiscard]] bool served_whole() const { return served_ == repeats_ && tail_served_; }
 
     std::size_t read_some(unsigned char* buffer, std::size_t capacity) override
     {
@@ -251,26 +254,45 @@ void judge(benchmark::State& state, const workload& load, rule_id rule, kernel_l
             state.SkipWithError("the pair was judged to differ");
             return;
         }
+        if (!player_source.served_whole() || !answer_source.served_whole()) {
+            state.SkipWithError("the comparison stopped before the end of a side");
+            return;
+        }
     }
     const auto pair_bytes = static_cast<double>(player_source.size() + answer_source.size());
     state.counters["MB"] =
         benchmark::Counter(pair_bytes * static_cast<double>(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
 }
 
+const char* name_of(step_count count)
+{
+    return count == step_count::kept ? "kept" : "skipped";
+}
+
+void register_benchmark(const workload& load, rule_id rule, kernel_level level, step_count count)
+{
+    const std::string name =
+        load.name + "/" + std::string(info_of(rule).name) + "/" + name_of(level) + "/steps:" + name_of(count);
+    benchmark::RegisterBenchmark(name.c_str(), [&load, rule, level, count](benchmark::State& state) {
+        judge(state, load, rule, level, count);
+    })->Unit(benchmark::kMillisecond);
+}
+
+// One benchmark for each runnable level and each step count.
+void register_at_every_level(const workload& load, rule_id rule)
+{
+    for (const kernel_level level : runnable_kernel_levels()) {
+        for (const step_count count : {step_count::kept, step_count::skipped}) {
+            register_benchmark(load, rule, level, count);
+        }
+    }
+}
+
 void register_benchmarks(const std::vector<workload>& list)
 {
     for (const workload& load : list) {
         for (const rule_id rule : load.rules) {
-            for (const kernel_level level : runnable_kernel_levels()) {
-                for (const auto& [count, count_name] :
-                     {std::pair{step_count::kept, "kept"}, std::pair{step_count::skipped, "skipped"}}) {
-                    const std::string name = load.name + "/" + std::string(info_of(rule).name) + "/" + name_of(level) +
-                                             "/steps:" + count_name;
-                    benchmark::RegisterBenchmark(name.c_str(), [&load, rule, level, count](benchmark::State& state) {
-                        judge(state, load, rule, level, count);
-                    })->Unit(benchmark::kMillisecond);
-                }
-            }
+            register_at_every_level(load, rule);
         }
     }
 }
