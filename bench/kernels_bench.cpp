@@ -102,7 +102,7 @@ struct workload {
     std::vector<rule_id> rules;
 };
 
-// The same fixed-seed generator the benchmark files come from: xorshift64*.
+// xorshift64* from a fixed seed, as in bench_generate: every run judges the same bytes.
 class random_bits {
 public:
     std::uint64_t next()
@@ -123,29 +123,31 @@ struct text_layout {
     std::string_view line_break;
 };
 
-// Lines of words of 1 to 8 visible bytes, about 60 bytes a line, the block ending with a line
-// break so that its repetitions continue the text; `plain_size` bytes in the single-spaced form.
+// Lines of words of 1 to 8 visible bytes, a line ending once it holds 56 bytes or more, and a
+// line break at the end, so that the block's repetitions continue the text; at most
+// `plain_size` bytes in the single-spaced form.
 std::string words_text(text_layout layout, std::size_t plain_size)
 {
     constexpr std::string_view alphabet = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.,";
+    constexpr std::size_t longest_word = 8;
     constexpr std::size_t line_length_goal = 56;
     random_bits random;
     std::string text;
     std::size_t plain_written = 0;
     std::size_t line_length = 0;
-    while (plain_written + line_length_goal + 9 < plain_size) {
+    for (bool first = true; plain_written + longest_word + 2 <= plain_size; first = false) {
+        if (!first) {
+            const bool line_ends = line_length >= line_length_goal;
+            text += line_ends ? layout.line_break : layout.word_gap;
+            line_length = line_ends ? 0 : line_length + 1;
+            ++plain_written;
+        }
         const std::size_t length = 1 + (random.next() & 7U);
         for (std::size_t index = 0; index < length; ++index) {
             text += alphabet[random.next() >> 58U];
         }
-        line_length += length + 1;
-        plain_written += length + 1;
-        if (line_length >= line_length_goal) {
-            text += layout.line_break;
-            line_length = 0;
-        } else {
-            text += layout.word_gap;
-        }
+        line_length += length;
+        plain_written += length;
     }
     text += layout.line_break;
     return text;
@@ -165,6 +167,7 @@ std::string numbers_text(std::size_t count, std::size_t per_line, std::string_vi
     return text;
 }
 
+// Digits 1 to 9, so that the number has no leading zero.
 std::string random_digits(std::size_t count)
 {
     random_bits random;
