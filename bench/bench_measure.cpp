@@ -1,6 +1,7 @@
 // Runs a command a given number of times and prints, on one line, its exit status, the best
-// wall time and the largest peak resident memory over the runs:
-//   status=1 seconds=0.123456 max_rss_kib=2048
+// wall time and the largest peak resident memory over the runs, then each run's time and peak
+// memory in the order of the runs, for a spread:
+//   status=1 seconds=0.123456 max_rss_kib=2048 run_seconds=0.130001,0.123456 run_rss_kib=2048,2040
 // The command's standard output goes to /dev/null (cmp reports a difference there) unless
 // --stdout names a file, so this line is all the tool prints. Each run opens the files of the
 // options afresh: a standard input shared between runs would stand at its end after the first.
@@ -22,6 +23,7 @@
 #include <ctime>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -131,17 +133,34 @@ int main(int argc, char** argv)
         return 2;
     }
     char** const command = argv + first + 1;
-    run_result best = run_once(streams, command);
+    std::vector<run_result> results{run_once(streams, command)};
     for (int run = 1; run < runs; ++run) {
-        const run_result next = run_once(streams, command);
-        if (next.status != best.status) {
-            std::fprintf(stderr, "bench_measure: %s exited with %d, then with %d\n", command[0], best.status,
-                         next.status);
+        results.push_back(run_once(streams, command));
+        if (results.back().status != results.front().status) {
+            std::fprintf(stderr, "bench_measure: %s exited with %d, then with %d\n", command[0], results.front().status,
+                         results.back().status);
             return 2;
         }
-        best.seconds = std::min(best.seconds, next.seconds);
-        best.max_rss_kib = std::max(best.max_rss_kib, next.max_rss_kib);
     }
-    std::printf("status=%d seconds=%.6f max_rss_kib=%ld\n", best.status, best.seconds, best.max_rss_kib);
+    const auto by_seconds = [](const run_result& left, const run_result& right) {
+        return left.seconds < right.seconds;
+    };
+    const auto by_rss = [](const run_result& left, const run_result& right) {
+        return left.max_rss_kib < right.max_rss_kib;
+    };
+    std::printf("status=%d seconds=%.6f max_rss_kib=%ld", results.front().status,
+                std::ranges::min_element(results, by_seconds)->seconds,
+                std::ranges::max_element(results, by_rss)->max_rss_kib);
+    const char* separator = " run_seconds=";
+    for (const run_result& result : results) {
+        std::printf("%s%.6f", separator, result.seconds);
+        separator = ",";
+    }
+    separator = " run_rss_kib=";
+    for (const run_result& result : results) {
+        std::printf("%s%ld", separator, result.max_rss_kib);
+        separator = ",";
+    }
+    std::printf("\n");
     return 0;
 }
