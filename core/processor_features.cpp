@@ -32,24 +32,36 @@ const char* name_of(kernel_level level)
 bool processor_runs(kernel_level level)
 {
     switch (level) {
-    case kernel_level::plain:
-        return true;
 #if defined(__x86_64__)
-    case kernel_level::sse2:
+    case kernel_level::plain:
+    case kernel_level::sse2: // part of x86-64 itself
         return true;
     case kernel_level::ssse3:
         return PROCESSOR_FEATURE(SSSE3, "ssse3");
     case kernel_level::avx2:
         return PROCESSOR_FEATURE(AVX2, "avx2") && PROCESSOR_FEATURE(BMI1, "bmi") && PROCESSOR_FEATURE(BMI2, "bmi2") &&
                PROCESSOR_FEATURE(POPCNT, "popcnt");
-#endif
-#if defined(__aarch64__)
     case kernel_level::neon:
-        return true;
-#endif
-    default:
         return false;
+#elif defined(__aarch64__)
+    case kernel_level::plain:
+    case kernel_level::neon: // part of AArch64 itself
+        return true;
+    case kernel_level::sse2:
+    case kernel_level::ssse3:
+    case kernel_level::avx2:
+        return false;
+#else
+    case kernel_level::plain:
+        return true;
+    case kernel_level::sse2:
+    case kernel_level::ssse3:
+    case kernel_level::avx2:
+    case kernel_level::neon:
+        return false;
+#endif
     }
+    return false;
 }
 
 namespace {
