@@ -6,6 +6,7 @@
 #include "numbers/number_text_scan.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 
 namespace {
@@ -153,13 +154,13 @@ struct last_equal_number {
 // the same: each pair is a step in which both sides read the same number and all tests pass.
 // Numbers of equal value written differently ('+5' and '5') are left to the number reads.
 // Moves both sides past the last such pair and returns its text.
-template <number_text_bits (*Classify)(const unsigned char*)>
+template <class Searches>
 inline last_equal_number pass_over_equal_numbers(input_stream& player, input_stream& answer)
 {
     last_equal_number last;
     while (player.available() >= plain_numbers::reach && answer.available() >= plain_numbers::reach) {
-        plain_numbers player_numbers(player.begin(), Classify(player.begin()));
-        plain_numbers answer_numbers(answer.begin(), Classify(answer.begin()));
+        plain_numbers player_numbers(player.begin(), Searches::classify(player.begin()));
+        plain_numbers answer_numbers(answer.begin(), Searches::classify(answer.begin()));
         unsigned player_end = 0;
         unsigned answer_end = 0;
         unsigned length = 0;
@@ -172,9 +173,9 @@ inline last_equal_number pass_over_equal_numbers(input_stream& player, input_str
             const unsigned next_player_end = player_numbers.end();
             const unsigned next_answer_end = answer_numbers.end();
             const unsigned next_length = next_player_end - player_start;
-            same =
-                (next_length == next_answer_end - answer_start) &
-                same_bytes(player_numbers.bytes() + player_start, answer_numbers.bytes() + answer_start, next_length);
+            same = (next_length == next_answer_end - answer_start) &
+                   Searches::same_bytes(player_numbers.bytes() + player_start, answer_numbers.bytes() + answer_start,
+                                        next_length);
             if (!same) {
                 break;
             }
@@ -221,41 +222,14 @@ private:
     unsigned wait_ = 0;
 };
 
-// The byte searches of the two bulk steps, in one vector width.
-struct sse2_searches {
-    static std::size_t find_stop(const unsigned char* player, const unsigned char* answer, std::size_t length)
-    {
-        return find_number_text_stop(player, answer, length);
-    }
-    // Counts nothing on the way: the caller counts the whole stretch.
-    static std::size_t find_stop_counting(const unsigned char* player, const unsigned char* answer, std::size_t length,
-                                          counted_number_steps& /*counted*/)
-    {
-        return find_number_text_stop(player, answer, length);
-    }
-    static number_text_bits classify(const unsigned char* bytes) { return classify_number_text(bytes); }
+// The byte searches of the two bulk steps at one kernel level.
+template <kernel_level Level>
+struct number_searches {
+    static constexpr auto find_stop = find_number_text_stop<Level>;
+    static constexpr auto find_stop_counting = find_number_text_stop_counting<Level>;
+    static constexpr auto classify = classify_number_text<Level>;
+    static constexpr auto same_bytes = ::same_bytes<Level>;
 };
-
-#if defined(NUMBER_TEXT_HAS_AVX2)
-struct avx2_searches {
-    __attribute__((target("avx2"))) static std::size_t find_stop(const unsigned char* player,
-                                                                 const unsigned char* answer, std::size_t length)
-    {
-        return find_number_text_stop_avx2(player, answer, length);
-    }
-    __attribute__((target("avx2,popcnt"))) static std::size_t find_stop_counting(const unsigned char* player,
-                                                                                 const unsigned char* answer,
-                                                                                 std::size_t length,
-                                                                                 counted_number_steps& counted)
-    {
-        return find_number_text_stop_counting_avx2(player, answer, length, counted);
-    }
-    __attribute__((target("avx2"))) static number_text_bits classify(const unsigned char* bytes)
-    {
-        return classify_number_text_avx2(bytes);
-    }
-};
-#endif
 
 // Where a side stood in a number step, from the number read it made there.
 side_place place_of(const number_read& read)
@@ -294,7 +268,7 @@ inline comparison_outcome compare_sequences(input_stream& player, input_stream& 
                 return stood_still(steps + 1, pass);
             }
             const last_equal_number last = pass.steps == identical_steps::none
-                                               ? pass_over_equal_numbers<Searches::classify>(player, answer)
+                                               ? pass_over_equal_numbers<Searches>(player, answer)
                                                : last_equal_number{};
             if (last.text != nullptr) {
                 steps += last.count;
@@ -361,32 +335,68 @@ inline comparison_outcome compare_sequences_counting(sequence_rule rule, step_co
                                      : compare_sequences_by_rule<Searches, step_count::skipped>(rule, player, answer);
 }
 
+// One entry per kernel level, each with the whole loop compiled for its level so that the
+// searches inline into it.
+using sequence_entry = comparison_outcome (*)(sequence_rule, step_count, input_stream&, input_stream&);
+
+comparison_outcome compare_sequences_plain(sequence_rule rule, step_count count, input_stream& player,
+                                           input_stream& answer)
+{
+    return compare_sequences_counting<number_searches<kernel_level::plain>>(rule, count, player, answer);
+}
+
+#if defined(__x86_64__)
 comparison_outcome compare_sequences_sse2(sequence_rule rule, step_count count, input_stream& player,
                                           input_stream& answer)
 {
-    return compare_sequences_counting<sse2_searches>(rule, count, player, answer);
+    return compare_sequences_counting<number_searches<kernel_level::sse2>>(rule, count, player, answer);
 }
 
-#if defined(NUMBER_TEXT_HAS_AVX2)
-// The whole loop is compiled for AVX2, so that the searches inline into it.
-__attribute__((target("avx2,bmi,bmi2,popcnt"), flatten)) comparison_outcome
+[[gnu::target("avx2,bmi,bmi2,popcnt"), gnu::flatten]] comparison_outcome
 compare_sequences_avx2(sequence_rule rule, step_count count, input_stream& player, input_stream& answer)
 {
-    return compare_sequences_counting<avx2_searches>(rule, count, player, answer);
+    return compare_sequences_counting<number_searches<kernel_level::avx2>>(rule, count, player, answer);
 }
 #endif
+
+#if defined(__aarch64__)
+comparison_outcome compare_sequences_neon(sequence_rule rule, step_count count, input_stream& player,
+                                          input_stream& answer)
+{
+    return compare_sequences_counting<number_searches<kernel_level::neon>>(rule, count, player, answer);
+}
+#endif
+
+// The entries by kernel level; a level without kernels of its own here takes its narrower one's.
+constexpr auto sequence_entries = [] {
+    std::array<sequence_entry, static_cast<std::size_t>(kernel_level::neon) + 1> entries{};
+    const auto set = [&](kernel_level level, sequence_entry entry) {
+        entries[static_cast<std::size_t>(level)] = entry;
+    };
+    set(kernel_level::plain, compare_sequences_plain);
+#if defined(__x86_64__)
+    set(kernel_level::sse2, compare_sequences_sse2);
+    set(kernel_level::ssse3, compare_sequences_sse2);
+    set(kernel_level::avx2, compare_sequences_avx2);
+#endif
+#if defined(__aarch64__)
+    set(kernel_level::neon, compare_sequences_neon);
+#endif
+    return entries;
+}();
+
+static_assert(std::all_of(compiled_kernel_levels.begin(), compiled_kernel_levels.end(),
+                          [](kernel_level level) {
+                              return sequence_entries[static_cast<std::size_t>(level)] != nullptr;
+                          }),
+              "every compiled kernel level has its entry");
 
 } // namespace
 
 comparison_outcome compare_number_sequences(sequence_rule rule, step_count count, input_stream& player,
                                             input_stream& answer)
 {
-#if defined(NUMBER_TEXT_HAS_AVX2)
-    if (chosen_kernel_level() == kernel_level::avx2) {
-        return compare_sequences_avx2(rule, count, player, answer);
-    }
-#endif
-    return compare_sequences_sse2(rule, count, player, answer);
+    return sequence_entries[static_cast<std::size_t>(chosen_kernel_level())](rule, count, player, answer);
 }
 
 comparison_outcome compare_single_number(input_stream& player, input_stream& answer)
