@@ -122,10 +122,12 @@ inline const unsigned char* skip_zero_digits_plain(const unsigned char* position
     return position;
 }
 
-// Whether the first `length` bytes at `left` and `right` are the same; never for more than 32.
+// Whether the first `length` bytes at `left` and `right` are the same; false for more than 32,
+// at every level, so that longer numbers are left to the number reads alike. 32 bytes are read
+// at each side.
 inline bool same_bytes_plain(const unsigned char* left, const unsigned char* right, unsigned length)
 {
-    return std::memcmp(left, right, length) == 0;
+    return length <= 32 && std::memcmp(left, right, length) == 0;
 }
 
 // ---- The search in whole rounds of 64 bytes, for a level's round.
@@ -453,7 +455,8 @@ inline bool same_bytes_neon(const unsigned char* left, const unsigned char* righ
     };
     const std::uint64_t first = lane_nibbles_neon(vceqq_u8(vld1q_u8(left), vld1q_u8(right)));
     const std::uint64_t second = lane_nibbles_neon(vceqq_u8(vld1q_u8(left + 16), vld1q_u8(right + 16)));
-    return (~first & first_nibbles(length)) == 0 && (~second & first_nibbles(length > 16 ? length - 16 : 0)) == 0;
+    return length <= 32 && (~first & first_nibbles(length)) == 0 &&
+           (~second & first_nibbles(length > 16 ? length - 16 : 0)) == 0;
 }
 #endif
 
