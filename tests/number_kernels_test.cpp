@@ -113,47 +113,71 @@ TEST(NumberKernels, ClassifyLikePlainAtEveryAlignment)
 // or the same byte on both sides that is not number text.
 enum class stop_kind { none, answer_differs, other_byte_on_both };
 
-TEST(NumberKernels, SearchesStopWherePlainStopsAroundVectorEdges)
+// Where the two sides lie in their buffers, how many bytes are searched and what ends the search.
+struct search_case {
+    std::size_t player_offset;
+    std::size_t answer_offset;
+    std::size_t length;
+    stop_kind kind;
+    std::size_t place; // of the change
+};
+
+// Runs one level's searches on identical number text with the case's change, and checks the
+// stop, and the steps counted on the way, against plain and the bytes themselves.
+void expect_search_stop(const number_kernels& kernels, const search_case& each, std::mt19937_64& random)
 {
-    std::mt19937_64 random(2);
+    aligned_bytes player{};
+    aligned_bytes answer{};
+    unsigned char* const p = player.bytes + each.player_offset;
+    unsigned char* const a = answer.bytes + each.answer_offset;
+    for (std::size_t index = 0; index < each.length; ++index) {
+        p[index] = a[index] = static_cast<unsigned char>("0123456789 +-\r\n\t"[random() % 16]);
+    }
+    if (each.kind == stop_kind::answer_differs) {
+        a[each.place] = p[each.place] == '7' ? '8' : '7';
+    } else if (each.kind == stop_kind::other_byte_on_both) {
+        p[each.place] = a[each.place] = static_cast<unsigned char>("x/:\0\x0E\x80"[random() % 6]);
+    }
+    const std::size_t expected = each.kind == stop_kind::none ? each.length : each.place;
+    const std::string where = std::string(name_of(kernels.level)) + " offsets " + std::to_string(each.player_offset) +
+                              "/" + std::to_string(each.answer_offset) + " length " + std::to_string(each.length) +
+                              " stop at " + std::to_string(expected);
+    ASSERT_EQ(find_number_text_stop_plain(p, a, each.length), expected) << where;
+    EXPECT_EQ(kernels.find_stop(p, a, each.length), expected) << where;
+    counted_number_steps counted;
+    EXPECT_EQ(kernels.find_stop_counting(p, a, each.length, counted), expected) << where;
+    EXPECT_LE(counted.end, expected) << where;
+    EXPECT_LT(expected - counted.end, 64U) << where << ": whole rounds passed uncounted";
+    EXPECT_EQ(counted.count, steps_in(p, counted.end)) << where;
+}
+
+std::vector<search_case> search_cases()
+{
     const std::size_t places[] = {0, 1, 15, 16, 17, 31, 32, 33, 47, 48, 63, 64, 65, 95, 96, 127, 128, 129, 191};
-    for (const number_kernels& kernels : runnable_number_kernels()) {
-        for (std::size_t player_offset = 0; player_offset < 64; ++player_offset) {
-            const std::size_t answer_offset = (player_offset * 7 + 3) % 64;
-            for (const std::size_t length : edge_lengths()) {
-                for (const stop_kind kind :
-                     {stop_kind::none, stop_kind::answer_differs, stop_kind::other_byte_on_both}) {
-                    for (const std::size_t place : places) {
-                        if (kind != stop_kind::none && place >= length) {
-                            continue;
-                        }
-                        aligned_bytes player{};
-                        aligned_bytes answer{};
-                        unsigned char* const p = player.bytes + player_offset;
-                        unsigned char* const a = answer.bytes + answer_offset;
-                        for (std::size_t index = 0; index < length; ++index) {
-                            p[index] = a[index] = static_cast<unsigned char>("0123456789 +-\r\n\t"[random() % 16]);
-                        }
-                        if (kind == stop_kind::answer_differs) {
-                            a[place] = p[place] == '7' ? '8' : '7';
-                        } else if (kind == stop_kind::other_byte_on_both) {
-                            p[place] = a[place] = static_cast<unsigned char>("x/:\0\x0E\x80"[random() % 6]);
-                        }
-                        const std::size_t expected = kind == stop_kind::none ? length : place;
-                        const std::string where = std::string(name_of(kernels.level)) + " offsets " +
-                                                  std::to_string(player_offset) + "/" + std::to_string(answer_offset) +
-                                                  " length " + std::to_string(length) + " stop at " +
-                                                  std::to_string(expected);
-                        ASSERT_EQ(find_number_text_stop_plain(p, a, length), expected) << where;
-                        EXPECT_EQ(kernels.find_stop(p, a, length), expected) << where;
-                        counted_number_steps counted;
-                        EXPECT_EQ(kernels.find_stop_counting(p, a, length, counted), expected) << where;
-                        EXPECT_LE(counted.end, expected) << where;
-                        EXPECT_LT(expected - counted.end, 64U) << where << ": whole rounds passed uncounted";
-                        EXPECT_EQ(counted.count, steps_in(p, counted.end)) << where;
+    std::vector<search_case> cases;
+    for (std::size_t player_offset = 0; player_offset < 64; ++player_offset) {
+        const std::size_t answer_offset = (player_offset * 7 + 3) % 64;
+        for (const std::size_t length : edge_lengths()) {
+            cases.push_back({player_offset, answer_offset, length, stop_kind::none, 0});
+            for (const stop_kind kind : {stop_kind::answer_differs, stop_kind::other_byte_on_both}) {
+                for (const std::size_t place : places) {
+                    if (place < length) {
+                        cases.push_back({player_offset, answer_offset, length, kind, place});
                     }
                 }
             }
+        }
+    }
+    return cases;
+}
+
+TEST(NumberKernels, SearchesStopWherePlainStopsAroundVectorEdges)
+{
+    std::mt19937_64 random(2);
+    const std::vector<search_case> cases = search_cases();
+    for (const number_kernels& kernels : runnable_number_kernels()) {
+        for (const search_case& each : cases) {
+            expect_search_stop(kernels, each, random);
         }
     }
 }
