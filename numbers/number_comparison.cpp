@@ -123,6 +123,7 @@ public:
         const std::uint64_t before_stop = (stops & (0 - stops)) - 1U;
         starts_ = ((digit_starts & ~(signed_starts << 1U)) | signed_starts) & before_stop;
         ends_ = digit_ends & before_stop;
+        number_bytes_ = (bits.digit | bits.sign) & before_stop;
     }
 
     [[nodiscard]] bool has_number() const { return ends_ != 0; }
@@ -130,6 +131,10 @@ public:
     [[nodiscard]] unsigned start() const { return static_cast<unsigned>(std::countr_zero(starts_)); }
     [[nodiscard]] unsigned end() const { return static_cast<unsigned>(std::countr_zero(ends_)) + 1U; }
     [[nodiscard]] const unsigned char* bytes() const { return bytes_; }
+    // The bits of the numbers' starts, last digits and bytes, from the byte `from` on.
+    [[nodiscard]] std::uint64_t starts_from(unsigned from) const { return starts_ >> from; }
+    [[nodiscard]] std::uint64_t last_digits_from(unsigned from) const { return ends_ >> from; }
+    [[nodiscard]] std::uint64_t number_bytes_from(unsigned from) const { return number_bytes_ >> from; }
     void next()
     {
         starts_ &= starts_ - 1U;
@@ -140,7 +145,47 @@ private:
     const unsigned char* bytes_;
     std::uint64_t starts_;
     std::uint64_t ends_;
+    std::uint64_t number_bytes_;
 };
+
+// Numbers paired at once, from the first number of each side on.
+struct alike_numbers {
+    unsigned count = 0;
+    unsigned end = 0;    // past the last pair's text, from the first number's start
+    unsigned length = 0; // of the last pair's text
+};
+
+// Where both sides lay out their numbers alike from their first numbers on, in the same places
+// with the same bytes (as one number a line against ten a line does between line ends), every
+// number that ends before the first difference is a pair of the same text: they are paired at
+// once, without a comparison for each. The first numbers must start within 32 bytes, so that
+// 64 bytes from them are buffered.
+template <class Searches>
+inline alike_numbers pair_alike_numbers(const plain_numbers& player, const plain_numbers& answer)
+{
+    constexpr unsigned furthest_first = plain_numbers::reach - plain_numbers::window;
+    const unsigned player_first = player.start();
+    const unsigned answer_first = answer.start();
+    if (player_first > furthest_first || answer_first > furthest_first) {
+        return {};
+    }
+    const std::uint64_t equal = Searches::equal_bytes(player.bytes() + player_first, answer.bytes() + answer_first);
+    const std::uint64_t last_digits = player.last_digits_from(player_first);
+    const std::uint64_t differ =
+        (player.starts_from(player_first) ^ answer.starts_from(answer_first)) |
+        (last_digits ^ answer.last_digits_from(answer_first)) |
+        (~equal & (player.number_bytes_from(player_first) | answer.number_bytes_from(answer_first)));
+    const std::uint64_t paired_last_digits = last_digits & ((differ & (0 - differ)) - 1U);
+    if (paired_last_digits == 0) {
+        return {};
+    }
+    const unsigned last_digit = 63U - static_cast<unsigned>(std::countl_zero(paired_last_digits));
+    const std::uint64_t starts_to_last = player.starts_from(player_first) & ((paired_last_digits << 1U) - 1U);
+    const unsigned last_start = 63U - static_cast<unsigned>(std::countl_zero(starts_to_last));
+    return {.count = static_cast<unsigned>(std::popcount(paired_last_digits)),
+            .end = last_digit + 1U,
+            .length = last_digit + 1U - last_start};
+}
 
 // The text of the last number of a run passed over on both sides, and how many numbers the
 // run held.
@@ -161,6 +206,16 @@ inline last_equal_number pass_over_equal_numbers(input_stream& player, input_str
     while (player.available() >= plain_numbers::reach && answer.available() >= plain_numbers::reach) {
         plain_numbers player_numbers(player.begin(), Searches::classify(player.begin()));
         plain_numbers answer_numbers(answer.begin(), Searches::classify(answer.begin()));
+        if (!player_numbers.has_number() || !answer_numbers.has_number()) {
+            break;
+        }
+        if (const alike_numbers alike = pair_alike_numbers<Searches>(player_numbers, answer_numbers);
+            alike.count != 0) {
+            player.consume(player_numbers.start() + alike.end);
+            answer.consume(answer_numbers.start() + alike.end);
+            last = {.text = player.begin() - alike.length, .length = alike.length, .count = last.count + alike.count};
+            continue;
+        }
         unsigned player_end = 0;
         unsigned answer_end = 0;
         unsigned length = 0;
@@ -229,6 +284,7 @@ struct number_searches {
     static constexpr auto find_stop_counting = find_number_text_stop_counting<Level>;
     static constexpr auto classify = classify_number_text<Level>;
     static constexpr auto same_bytes = ::same_bytes<Level>;
+    static constexpr auto equal_bytes = ::equal_bytes<Level>;
 };
 
 // Where a side stood in a number step, from the number read it made there.

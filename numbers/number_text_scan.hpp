@@ -577,3 +577,24 @@ inline bool same_bytes(const unsigned char* left, const unsigned char* right, un
         return same_bytes_plain(left, right, length);
     }
 }
+
+template <kernel_level Level>
+inline std::uint64_t equal_bytes(const unsigned char* left, const unsigned char* right)
+{
+    constexpr kernel_level level = number_kernel_level(Level);
+    static_assert(number_detail::compiled(level));
+#if defined(__x86_64__)
+    if constexpr (level == kernel_level::sse2) {
+        return equal_bytes_sse2(left, right);
+    } else if constexpr (level == kernel_level::avx2) {
+        return equal_bytes_avx2(left, right);
+    } else
+#elif defined(__aarch64__)
+    if constexpr (level == kernel_level::neon) {
+        return equal_bytes_neon(left, right);
+    } else
+#endif
+    {
+        return equal_bytes_plain(left, right);
+    }
+}
