@@ -180,7 +180,7 @@ inline alike_numbers pair_alike_numbers(const plain_numbers& player, const plain
         return {};
     }
     const unsigned last_digit = 63U - static_cast<unsigned>(std::countl_zero(paired_last_digits));
-    const std::uint64_t starts_to_last = player.starts_from(player_first) & ((paired_last_digits << 1U) - 1U);
+    const std::uint64_t starts_to_last = player.starts_from(player_first) & ((std::uint64_t{2} << last_digit) - 1U);
     const unsigned last_start = 63U - static_cast<unsigned>(std::countl_zero(starts_to_last));
     return {.count = static_cast<unsigned>(std::popcount(paired_last_digits)),
             .end = last_digit + 1U,

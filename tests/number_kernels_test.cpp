@@ -520,6 +520,15 @@ std::string written(const std::vector<std::string>& numbers, std::size_t per_lin
     return text;
 }
 
+// The text with each CR LF written as a tab and a space.
+std::string alike_layout(std::string text)
+{
+    for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) {
+        text.replace(at, 2, "\t ");
+    }
+    return text;
+}
+
 TEST(NumberComparisonLevels, DifferentlySpacedPairsJudgedAlikeAtEveryLevel)
 {
     std::mt19937_64 random(5);
@@ -546,6 +555,26 @@ TEST(NumberComparisonLevels, DifferentlySpacedPairsJudgedAlikeAtEveryLevel)
         std::vector<std::string> other = numbers;
         other[changed_at] = random() % 2 == 0 ? "x" : "-";
         expect_levels_agree(player, written(other, 10, random), name + ", text that is not a number");
+        // Laid out alike, with other white space of the same length: paired many at a time.
+        expect_levels_agree(player, alike_layout(written(other, 1, random)), name + ", alike, not a number");
+        expect_levels_agree(player, alike_layout(player), name + ", alike");
+        // A sign alone where the player repeats a number: chk_row_numbers keeps the answer's
+        // last number, the one passed over last, and gives the right verdict.
+        if (changed_at != 0) {
+            std::vector<std::string> repeating = numbers;
+            repeating[changed_at] = repeating[changed_at - 1];
+            std::vector<std::string> sign_alone = repeating;
+            sign_alone[changed_at] = "-";
+            const std::string repeating_text = written(repeating, 1, random);
+            const std::string sign_alone_text = alike_layout(written(sign_alone, 1, random));
+            expect_levels_agree(repeating_text, sign_alone_text, name + ", alike, a sign alone");
+            EXPECT_EQ(compare_at(kernel_level::plain, sequence_rule::row, step_count::kept, repeating_text,
+                                 sign_alone_text, 1U << 16)
+                          .result,
+                      verdict::right)
+                << name;
+        }
+        expect_levels_agree(player, alike_layout(written(changed, 1, random)), name + ", alike, one digit changed");
 
         std::vector<std::string> shorter(numbers.begin(), numbers.end() - 1);
         expect_levels_agree(player, written(shorter, 10, random), name + ", the last number left out");
