@@ -41,6 +41,7 @@ struct aligned_bytes {
 
 // Bytes that are mostly number text, with the bytes just outside its classes ('/', ':', ',',
 // 0x08, 0x0E, 0x1F, 0x21) and some high bytes among them.
+// cppcheck-suppress constParameter ; drawing a number changes the engine
 unsigned char number_text_byte(std::mt19937_64& random)
 {
     static constexpr unsigned char alphabet[] = {'0', '1', '5', '9', ' ', ' ', '\n', '\r', '\t', '\v', '\f', '+', '-',
@@ -505,6 +506,7 @@ std::vector<std::string> random_numbers(std::mt19937_64& random, std::size_t cou
 }
 
 // One number a line, `per_line` a line with spaces and CR LF, or white space of every kind.
+// cppcheck-suppress constParameter ; drawing a number changes the engine
 std::string written(const std::vector<std::string>& numbers, std::size_t per_line, std::mt19937_64& random)
 {
     static const char* const gaps[] = {" ", "\t", "  ", "\r\n", "\v", "\f ", "\n\n"};

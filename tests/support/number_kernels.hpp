@@ -28,14 +28,16 @@ constexpr number_kernels number_kernels_at()
             .same_bytes = same_bytes<Level>};
 }
 
+template <std::size_t... Index>
+constexpr auto number_kernels_of(std::index_sequence<Index...> /*levels*/)
+{
+    return std::array{number_kernels_at<compiled_kernel_levels[Index]>()...};
+}
+
 // The kernels of every compiled level that this processor runs, plain first.
 inline std::vector<number_kernels> runnable_number_kernels()
 {
-    static constexpr auto compiled = []<std::size_t... Index>(std::index_sequence<Index...>)
-    {
-        return std::array{number_kernels_at<compiled_kernel_levels[Index]>()...};
-    }
-    (std::make_index_sequence<compiled_kernel_levels.size()>());
+    static constexpr auto compiled = number_kernels_of(std::make_index_sequence<compiled_kernel_levels.size()>());
     std::vector<number_kernels> runnable;
     for (const number_kernels& kernels : compiled) {
         if (processor_runs(kernels.level)) {
