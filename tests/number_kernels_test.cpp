@@ -63,7 +63,7 @@ std::uint64_t steps_in(const unsigned char* bytes, std::size_t to)
     std::uint64_t steps = 0;
     for (std::size_t index = 0; index < to; ++index) {
         const bool led = index != 0 && (is_digit(bytes[index - 1]) || is_sign(bytes[index - 1]));
-        steps += is_sign(bytes[index]) || (is_digit(bytes[index]) && !led) ? 1 : 0;
+        steps += is_sign(bytes[index]) || (is_digit(bytes[index]) && !led) ? 1U : 0U;
     }
     return steps;
 }
@@ -89,11 +89,11 @@ TEST(NumberKernels, ClassifyLikePlainAtEveryAlignment)
             }
         }
         // Every byte value in every one of the 64 places, among bytes of each class.
-        for (const unsigned char background : {'5', ' ', '-', 'x'}) {
+        for (const char background : {'5', ' ', '-', 'x'}) {
             for (unsigned place = 0; place < 64; ++place) {
                 for (unsigned value = 0; value < 256; ++value) {
                     unsigned char bytes[64];
-                    std::fill(std::begin(bytes), std::end(bytes), background);
+                    std::fill(std::begin(bytes), std::end(bytes), static_cast<unsigned char>(background));
                     bytes[place] = static_cast<unsigned char>(value);
                     const number_text_bits bits = kernels.classify(bytes);
                     const std::uint64_t bit = std::uint64_t{1} << place;
