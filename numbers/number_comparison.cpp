@@ -6,6 +6,7 @@
 #include "numbers/number_text_scan.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 
 namespace {
@@ -122,6 +123,7 @@ public:
         const std::uint64_t before_stop = (stops & (0 - stops)) - 1U;
         starts_ = ((digit_starts & ~(signed_starts << 1U)) | signed_starts) & before_stop;
         ends_ = digit_ends & before_stop;
+        number_bytes_ = (bits.digit | bits.sign) & before_stop;
     }
 
     [[nodiscard]] bool has_number() const { return ends_ != 0; }
@@ -129,6 +131,10 @@ public:
     [[nodiscard]] unsigned start() const { return static_cast<unsigned>(std::countr_zero(starts_)); }
     [[nodiscard]] unsigned end() const { return static_cast<unsigned>(std::countr_zero(ends_)) + 1U; }
     [[nodiscard]] const unsigned char* bytes() const { return bytes_; }
+    // The bits of the numbers' starts, last digits and bytes, from the byte `from` on.
+    [[nodiscard]] std::uint64_t starts_from(unsigned from) const { return starts_ >> from; }
+    [[nodiscard]] std::uint64_t last_digits_from(unsigned from) const { return ends_ >> from; }
+    [[nodiscard]] std::uint64_t number_bytes_from(unsigned from) const { return number_bytes_ >> from; }
     void next()
     {
         starts_ &= starts_ - 1U;
@@ -139,7 +145,47 @@ private:
     const unsigned char* bytes_;
     std::uint64_t starts_;
     std::uint64_t ends_;
+    std::uint64_t number_bytes_;
 };
+
+// Numbers paired at once, from the first number of each side on.
+struct alike_numbers {
+    unsigned count = 0;
+    unsigned end = 0;    // past the last pair's text, from the first number's start
+    unsigned length = 0; // of the last pair's text
+};
+
+// Where both sides lay out their numbers alike from their first numbers on, in the same places
+// with the same bytes (as one number a line against ten a line does between line ends), every
+// number that ends before the first difference is a pair of the same text: they are paired at
+// once, without a comparison for each. The first numbers must start within 32 bytes, so that
+// 64 bytes from them are buffered.
+template <class Searches>
+inline alike_numbers pair_alike_numbers(const plain_numbers& player, const plain_numbers& answer)
+{
+    constexpr unsigned furthest_first = plain_numbers::reach - plain_numbers::window;
+    const unsigned player_first = player.start();
+    const unsigned answer_first = answer.start();
+    if (player_first > furthest_first || answer_first > furthest_first) {
+        return {};
+    }
+    const std::uint64_t equal = Searches::equal_bytes(player.bytes() + player_first, answer.bytes() + answer_first);
+    const std::uint64_t last_digits = player.last_digits_from(player_first);
+    const std::uint64_t differ =
+        (player.starts_from(player_first) ^ answer.starts_from(answer_first)) |
+        (last_digits ^ answer.last_digits_from(answer_first)) |
+        (~equal & (player.number_bytes_from(player_first) | answer.number_bytes_from(answer_first)));
+    const std::uint64_t paired_last_digits = last_digits & ((differ & (0 - differ)) - 1U);
+    if (paired_last_digits == 0) {
+        return {};
+    }
+    const unsigned last_digit = 63U - static_cast<unsigned>(std::countl_zero(paired_last_digits));
+    const std::uint64_t starts_to_last = player.starts_from(player_first) & ((std::uint64_t{2} << last_digit) - 1U);
+    const unsigned last_start = 63U - static_cast<unsigned>(std::countl_zero(starts_to_last));
+    return {.count = static_cast<unsigned>(std::popcount(paired_last_digits)),
+            .end = last_digit + 1U,
+            .length = last_digit + 1U - last_start};
+}
 
 // The text of the last number of a run passed over on both sides, and how many numbers the
 // run held.
@@ -153,13 +199,23 @@ struct last_equal_number {
 // the same: each pair is a step in which both sides read the same number and all tests pass.
 // Numbers of equal value written differently ('+5' and '5') are left to the number reads.
 // Moves both sides past the last such pair and returns its text.
-template <number_text_bits (*Classify)(const unsigned char*)>
+template <class Searches>
 inline last_equal_number pass_over_equal_numbers(input_stream& player, input_stream& answer)
 {
     last_equal_number last;
     while (player.available() >= plain_numbers::reach && answer.available() >= plain_numbers::reach) {
-        plain_numbers player_numbers(player.begin(), Classify(player.begin()));
-        plain_numbers answer_numbers(answer.begin(), Classify(answer.begin()));
+        plain_numbers player_numbers(player.begin(), Searches::classify(player.begin()));
+        plain_numbers answer_numbers(answer.begin(), Searches::classify(answer.begin()));
+        if (!player_numbers.has_number() || !answer_numbers.has_number()) {
+            break;
+        }
+        if (const alike_numbers alike = pair_alike_numbers<Searches>(player_numbers, answer_numbers);
+            alike.count != 0) {
+            player.consume(player_numbers.start() + alike.end);
+            answer.consume(answer_numbers.start() + alike.end);
+            last = {.text = player.begin() - alike.length, .length = alike.length, .count = last.count + alike.count};
+            continue;
+        }
         unsigned player_end = 0;
         unsigned answer_end = 0;
         unsigned length = 0;
@@ -172,9 +228,9 @@ inline last_equal_number pass_over_equal_numbers(input_stream& player, input_str
             const unsigned next_player_end = player_numbers.end();
             const unsigned next_answer_end = answer_numbers.end();
             const unsigned next_length = next_player_end - player_start;
-            same =
-                (next_length == next_answer_end - answer_start) &
-                same_bytes(player_numbers.bytes() + player_start, answer_numbers.bytes() + answer_start, next_length);
+            same = (next_length == next_answer_end - answer_start) &
+                   Searches::same_bytes(player_numbers.bytes() + player_start, answer_numbers.bytes() + answer_start,
+                                        next_length);
             if (!same) {
                 break;
             }
@@ -221,41 +277,15 @@ private:
     unsigned wait_ = 0;
 };
 
-// The byte searches of the two bulk steps, in one vector width.
-struct sse2_searches {
-    static std::size_t find_stop(const unsigned char* player, const unsigned char* answer, std::size_t length)
-    {
-        return find_number_text_stop(player, answer, length);
-    }
-    // Counts nothing on the way: the caller counts the whole stretch.
-    static std::size_t find_stop_counting(const unsigned char* player, const unsigned char* answer, std::size_t length,
-                                          counted_number_steps& /*counted*/)
-    {
-        return find_number_text_stop(player, answer, length);
-    }
-    static number_text_bits classify(const unsigned char* bytes) { return classify_number_text(bytes); }
+// The byte searches of the two bulk steps at one kernel level.
+template <kernel_level Level>
+struct number_searches {
+    static constexpr auto find_stop = find_number_text_stop<Level>;
+    static constexpr auto find_stop_counting = find_number_text_stop_counting<Level>;
+    static constexpr auto classify = classify_number_text<Level>;
+    static constexpr auto same_bytes = ::same_bytes<Level>;
+    static constexpr auto equal_bytes = ::equal_bytes<Level>;
 };
-
-#if defined(NUMBER_TEXT_HAS_AVX2)
-struct avx2_searches {
-    __attribute__((target("avx2"))) static std::size_t find_stop(const unsigned char* player,
-                                                                 const unsigned char* answer, std::size_t length)
-    {
-        return find_number_text_stop_avx2(player, answer, length);
-    }
-    __attribute__((target("avx2,popcnt"))) static std::size_t find_stop_counting(const unsigned char* player,
-                                                                                 const unsigned char* answer,
-                                                                                 std::size_t length,
-                                                                                 counted_number_steps& counted)
-    {
-        return find_number_text_stop_counting_avx2(player, answer, length, counted);
-    }
-    __attribute__((target("avx2"))) static number_text_bits classify(const unsigned char* bytes)
-    {
-        return classify_number_text_avx2(bytes);
-    }
-};
-#endif
 
 // Where a side stood in a number step, from the number read it made there.
 side_place place_of(const number_read& read)
@@ -294,7 +324,7 @@ inline comparison_outcome compare_sequences(input_stream& player, input_stream& 
                 return stood_still(steps + 1, pass);
             }
             const last_equal_number last = pass.steps == identical_steps::none
-                                               ? pass_over_equal_numbers<Searches::classify>(player, answer)
+                                               ? pass_over_equal_numbers<Searches>(player, answer)
                                                : last_equal_number{};
             if (last.text != nullptr) {
                 steps += last.count;
@@ -361,32 +391,68 @@ inline comparison_outcome compare_sequences_counting(sequence_rule rule, step_co
                                      : compare_sequences_by_rule<Searches, step_count::skipped>(rule, player, answer);
 }
 
+// One entry per kernel level, each with the whole loop compiled for its level so that the
+// searches inline into it.
+using sequence_entry = comparison_outcome (*)(sequence_rule, step_count, input_stream&, input_stream&);
+
+comparison_outcome compare_sequences_plain(sequence_rule rule, step_count count, input_stream& player,
+                                           input_stream& answer)
+{
+    return compare_sequences_counting<number_searches<kernel_level::plain>>(rule, count, player, answer);
+}
+
+#if defined(__x86_64__)
 comparison_outcome compare_sequences_sse2(sequence_rule rule, step_count count, input_stream& player,
                                           input_stream& answer)
 {
-    return compare_sequences_counting<sse2_searches>(rule, count, player, answer);
+    return compare_sequences_counting<number_searches<kernel_level::sse2>>(rule, count, player, answer);
 }
 
-#if defined(NUMBER_TEXT_HAS_AVX2)
-// The whole loop is compiled for AVX2, so that the searches inline into it.
-__attribute__((target("avx2,bmi,bmi2,popcnt"), flatten)) comparison_outcome
+[[gnu::target("avx2,bmi,bmi2,popcnt"), gnu::flatten]] comparison_outcome
 compare_sequences_avx2(sequence_rule rule, step_count count, input_stream& player, input_stream& answer)
 {
-    return compare_sequences_counting<avx2_searches>(rule, count, player, answer);
+    return compare_sequences_counting<number_searches<kernel_level::avx2>>(rule, count, player, answer);
 }
 #endif
+
+#if defined(__aarch64__)
+comparison_outcome compare_sequences_neon(sequence_rule rule, step_count count, input_stream& player,
+                                          input_stream& answer)
+{
+    return compare_sequences_counting<number_searches<kernel_level::neon>>(rule, count, player, answer);
+}
+#endif
+
+// The entries by kernel level; a level without kernels of its own here takes its narrower one's.
+constexpr auto sequence_entries = [] {
+    std::array<sequence_entry, static_cast<std::size_t>(kernel_level::neon) + 1> entries{};
+    const auto set = [&](kernel_level level, sequence_entry entry) {
+        entries[static_cast<std::size_t>(level)] = entry;
+    };
+    set(kernel_level::plain, compare_sequences_plain);
+#if defined(__x86_64__)
+    set(kernel_level::sse2, compare_sequences_sse2);
+    set(kernel_level::ssse3, compare_sequences_sse2);
+    set(kernel_level::avx2, compare_sequences_avx2);
+#endif
+#if defined(__aarch64__)
+    set(kernel_level::neon, compare_sequences_neon);
+#endif
+    return entries;
+}();
+
+static_assert(std::all_of(compiled_kernel_levels.begin(), compiled_kernel_levels.end(),
+                          [](kernel_level level) {
+                              return sequence_entries[static_cast<std::size_t>(level)] != nullptr;
+                          }),
+              "every compiled kernel level has its entry");
 
 } // namespace
 
 comparison_outcome compare_number_sequences(sequence_rule rule, step_count count, input_stream& player,
                                             input_stream& answer)
 {
-#if defined(NUMBER_TEXT_HAS_AVX2)
-    if (chosen_kernel_level() == kernel_level::avx2) {
-        return compare_sequences_avx2(rule, count, player, answer);
-    }
-#endif
-    return compare_sequences_sse2(rule, count, player, answer);
+    return sequence_entries[static_cast<std::size_t>(chosen_kernel_level())](rule, count, player, answer);
 }
 
 comparison_outcome compare_single_number(input_stream& player, input_stream& answer)

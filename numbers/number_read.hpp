@@ -51,15 +51,25 @@ constexpr bool is_sign(unsigned byte)
     return byte == '+' || byte == '-';
 }
 
+// Eight bytes as one word, the first byte in the lowest place, from the value that copying
+// them into a word gives on a processor of byte order `Order`. Tests run both orders.
+template <std::endian Order>
+constexpr std::uint64_t first_byte_lowest(std::uint64_t copied)
+{
+    static_assert(Order == std::endian::little || Order == std::endian::big);
+    if constexpr (Order == std::endian::big) {
+        return __builtin_bswap64(copied);
+    } else {
+        return copied;
+    }
+}
+
 // Eight bytes as one word, the first byte in the lowest place.
 inline std::uint64_t load_word(const unsigned char* bytes)
 {
     std::uint64_t word;
     std::memcpy(&word, bytes, sizeof word);
-    if constexpr (std::endian::native == std::endian::big) {
-        word = __builtin_bswap64(word);
-    }
-    return word;
+    return first_byte_lowest<std::endian::native>(word);
 }
 
 // The high bit of each of the eight bytes of `word` that is not a decimal digit.

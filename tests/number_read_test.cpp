@@ -1,6 +1,7 @@
 #include "numbers/number_read.hpp"
 #include "numbers/number_text_scan.hpp"
 #include "support/memory_source.hpp"
+#include "support/number_kernels.hpp"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -225,15 +226,13 @@ TEST(NumberRead, DifferentValuesStayApartAtAnyLength)
 
 using find_stop_function = std::size_t (*)(const unsigned char*, const unsigned char*, std::size_t);
 
-// The scan in every vector width this processor runs.
+// The scan at every kernel level this processor runs.
 std::vector<find_stop_function> stop_finders()
 {
-    std::vector<find_stop_function> finders{find_number_text_stop};
-#if defined(NUMBER_TEXT_HAS_AVX2)
-    if (__builtin_cpu_supports("avx2")) {
-        finders.push_back(find_number_text_stop_avx2);
+    std::vector<find_stop_function> finders;
+    for (const number_kernels& kernels : runnable_number_kernels()) {
+        finders.push_back(kernels.find_stop);
     }
-#endif
     return finders;
 }
 
@@ -271,7 +270,7 @@ TEST(NumberTextScan, ClassifiesEveryByteAlikeAtEveryWidth)
         for (int index = 0; index < 64; ++index) {
             bytes[index] = static_cast<unsigned char>(first + index);
         }
-        const number_text_bits bits = classify_number_text(bytes);
+        const number_text_bits bits = classify_number_text_plain(bytes);
         for (int index = 0; index < 64; ++index) {
             const int byte = first + index;
             const bool digit = byte >= '0' && byte <= '9';
@@ -281,14 +280,12 @@ TEST(NumberTextScan, ClassifiesEveryByteAlikeAtEveryWidth)
             EXPECT_EQ((bits.sign >> index & 1U) != 0, sign) << "byte " << byte;
             EXPECT_EQ((bits.other >> index & 1U) != 0, !(digit || sign || space)) << "byte " << byte;
         }
-#if defined(NUMBER_TEXT_HAS_AVX2)
-        if (__builtin_cpu_supports("avx2")) {
-            const number_text_bits wide = classify_number_text_avx2(bytes);
-            EXPECT_EQ(wide.digit, bits.digit);
-            EXPECT_EQ(wide.sign, bits.sign);
-            EXPECT_EQ(wide.other, bits.other);
+        for (const number_kernels& kernels : runnable_number_kernels()) {
+            const number_text_bits wide = kernels.classify(bytes);
+            EXPECT_EQ(wide.digit, bits.digit) << name_of(kernels.level);
+            EXPECT_EQ(wide.sign, bits.sign) << name_of(kernels.level);
+            EXPECT_EQ(wide.other, bits.other) << name_of(kernels.level);
         }
-#endif
     }
 }
 

@@ -1,0 +1,592 @@
+#include "core/processor_features.hpp"
+#include "model/checker_model.hpp"
+#include "numbers/number_comparison.hpp"
+#include "numbers/number_read.hpp"
+#include "numbers/number_text_scan.hpp"
+#include "support/memory_source.hpp"
+#include "support/number_kernels.hpp"
+
+#include <bit>
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using number_detail::is_digit;
+using number_detail::is_sign;
+using number_detail::is_space;
+
+// Lengths around the 16-, 32- and 64-byte edges of the vector widths and rounds.
+const std::vector<std::size_t>& edge_lengths()
+{
+    static const std::vector<std::size_t> lengths = [] {
+        std::vector<std::size_t> made;
+        for (const std::size_t edge : {0U, 16U, 32U, 48U, 64U, 96U, 128U, 192U}) {
+            for (std::size_t length = edge < 2 ? 0 : edge - 2; length <= edge + 2; ++length) {
+                made.push_back(length);
+            }
+        }
+        return made;
+    }();
+    return lengths;
+}
+
+// A buffer whose first byte lies on a 64-byte boundary, so that offsets into it set the alignment.
+struct aligned_bytes {
+    alignas(64) unsigned char bytes[512];
+};
+
+// Bytes that are mostly number text, with the bytes just outside its classes ('/', ':', ',',
+// 0x08, 0x0E, 0x1F, 0x21) and some high bytes among them.
+// cppcheck-suppress constParameter ; drawing a number changes the engine
+unsigned char number_text_byte(std::mt19937_64& random)
+{
+    static constexpr unsigned char alphabet[] = {'0', '1', '5', '9', ' ', ' ', '\n', '\r', '\t', '\v', '\f', '+', '-',
+                                                 '0', '7', '3', '/', ':', ',', 0x08, 0x0E, 0x1F, 0x21, 0xB0, 0xFF};
+    return alphabet[random() % sizeof alphabet];
+}
+
+void fill_random(unsigned char* bytes, std::size_t count, std::mt19937_64& random, bool any_byte)
+{
+    for (std::size_t index = 0; index < count; ++index) {
+        bytes[index] = any_byte ? static_cast<unsigned char>(random()) : number_text_byte(random);
+    }
+}
+
+// The number steps that identical bytes take in [0, to), from the start of a step: one for each
+// sign and one for each run of digits that no sign leads.
+std::uint64_t steps_in(const unsigned char* bytes, std::size_t to)
+{
+    std::uint64_t steps = 0;
+    for (std::size_t index = 0; index < to; ++index) {
+        const bool led = index != 0 && (is_digit(bytes[index - 1]) || is_sign(bytes[index - 1]));
+        steps += is_sign(bytes[index]) || (is_digit(bytes[index]) && !led) ? 1U : 0U;
+    }
+    return steps;
+}
+
+void expect_same_bits(const number_text_bits& got, const number_text_bits& plain, const std::string& where)
+{
+    EXPECT_EQ(got.digit, plain.digit) << where;
+    EXPECT_EQ(got.sign, plain.sign) << where;
+    EXPECT_EQ(got.other, plain.other) << where;
+}
+
+TEST(NumberKernels, ClassifyLikePlainAtEveryAlignment)
+{
+    std::mt19937_64 random(1);
+    for (const number_kernels& kernels : runnable_number_kernels()) {
+        for (const bool any_byte : {false, true}) {
+            aligned_bytes buffer{};
+            fill_random(buffer.bytes, sizeof buffer.bytes, random, any_byte);
+            for (std::size_t offset = 0; offset < 64; ++offset) {
+                expect_same_bits(kernels.classify(buffer.bytes + offset),
+                                 classify_number_text_plain(buffer.bytes + offset),
+                                 std::string(name_of(kernels.level)) + " at offset " + std::to_string(offset));
+            }
+        }
+        // Every byte value in every one of the 64 places, among bytes of each class.
+        for (const char background : {'5', ' ', '-', 'x'}) {
+            for (unsigned place = 0; place < 64; ++place) {
+                for (unsigned value = 0; value < 256; ++value) {
+                    unsigned char bytes[64];
+                    std::fill(std::begin(bytes), std::end(bytes), static_cast<unsigned char>(background));
+                    bytes[place] = static_cast<unsigned char>(value);
+                    const number_text_bits bits = kernels.classify(bytes);
+                    const std::uint64_t bit = std::uint64_t{1} << place;
+                    const std::string where = std::string(name_of(kernels.level)) + " byte " + std::to_string(value) +
+                                              " at " + std::to_string(place);
+                    EXPECT_EQ((bits.digit & bit) != 0, is_digit(value)) << where;
+                    EXPECT_EQ((bits.sign & bit) != 0, is_sign(value)) << where;
+                    EXPECT_EQ((bits.other & bit) != 0, !(is_digit(value) || is_sign(value) || is_space(value)))
+                        << where;
+                    expect_same_bits(bits, classify_number_text_plain(bytes), where);
+                }
+            }
+        }
+    }
+}
+
+// A change that ends the search over identical bytes: a byte that differs on the answer's side,
+// or the same byte on both sides that is not number text.
+enum class stop_kind { none, answer_differs, other_byte_on_both };
+
+// Where the two sides lie in their buffers, how many bytes are searched and what ends the search.
+struct search_case {
+    std::size_t player_offset;
+    std::size_t answer_offset;
+    std::size_t length;
+    stop_kind kind;
+    std::size_t place; // of the change
+};
+
+// Runs one level's searches on identical number text with the case's change, and checks the
+// stop, and the steps counted on the way, against plain and the bytes themselves.
+void expect_search_stop(const number_kernels& kernels, const search_case& each, std::mt19937_64& random)
+{
+    aligned_bytes player{};
+    aligned_bytes answer{};
+    unsigned char* const p = player.bytes + each.player_offset;
+    unsigned char* const a = answer.bytes + each.answer_offset;
+    for (std::size_t index = 0; index < each.length; ++index) {
+        p[index] = a[index] = static_cast<unsigned char>("0123456789 +-\r\n\t"[random() % 16]);
+    }
+    if (each.kind == stop_kind::answer_differs) {
+        a[each.place] = p[each.place] == '7' ? '8' : '7';
+    } else if (each.kind == stop_kind::other_byte_on_both) {
+        p[each.place] = a[each.place] = static_cast<unsigned char>("x/:\0\x0E\x80"[random() % 6]);
+    }
+    const std::size_t expected = each.kind == stop_kind::none ? each.length : each.place;
+    const std::string where = std::string(name_of(kernels.level)) + " offsets " + std::to_string(each.player_offset) +
+                              "/" + std::to_string(each.answer_offset) + " length " + std::to_string(each.length) +
+                              " stop at " + std::to_string(expected);
+    ASSERT_EQ(find_number_text_stop_plain(p, a, each.length), expected) << where;
+    EXPECT_EQ(kernels.find_stop(p, a, each.length), expected) << where;
+    counted_number_steps counted;
+    EXPECT_EQ(kernels.find_stop_counting(p, a, each.length, counted), expected) << where;
+    EXPECT_LE(counted.end, expected) << where;
+    EXPECT_LT(expected - counted.end, 64U) << where << ": whole rounds passed uncounted";
+    EXPECT_EQ(counted.count, steps_in(p, counted.end)) << where;
+}
+
+std::vector<search_case> search_cases()
+{
+    const std::size_t places[] = {0, 1, 15, 16, 17, 31, 32, 33, 47, 48, 63, 64, 65, 95, 96, 127, 128, 129, 191};
+    std::vector<search_case> cases;
+    for (std::size_t player_offset = 0; player_offset < 64; ++player_offset) {
+        const std::size_t answer_offset = (player_offset * 7 + 3) % 64;
+        for (const std::size_t length : edge_lengths()) {
+            cases.push_back({player_offset, answer_offset, length, stop_kind::none, 0});
+            for (const stop_kind kind : {stop_kind::answer_differs, stop_kind::other_byte_on_both}) {
+                for (const std::size_t place : places) {
+                    if (place < length) {
+                        cases.push_back({player_offset, answer_offset, length, kind, place});
+                    }
+                }
+            }
+        }
+    }
+    return cases;
+}
+
+TEST(NumberKernels, SearchesStopWherePlainStopsAroundVectorEdges)
+{
+    std::mt19937_64 random(2);
+    const std::vector<search_case> cases = search_cases();
+    for (const number_kernels& kernels : runnable_number_kernels()) {
+        for (const search_case& each : cases) {
+            expect_search_stop(kernels, each, random);
+        }
+    }
+}
+
+TEST(NumberKernels, SearchesCountLikePlainOnRandomNumberText)
+{
+    std::mt19937_64 random(3);
+    for (const number_kernels& kernels : runnable_number_kernels()) {
+        for (int round = 0; round < 2000; ++round) {
+            aligned_bytes player{};
+            aligned_bytes answer{};
+            const std::size_t offset = random() % 64;
+            const std::size_t length = random() % (sizeof player.bytes - offset);
+            fill_random(player.bytes + offset, length, random, false);
+            std::copy_n(player.bytes + offset, length, answer.bytes + offset);
+            if (random() % 2 == 0 && length != 0) {
+                answer.bytes[offset + random() % length] ^= 0x01;
+            }
+            const unsigned char* const p = player.bytes + offset;
+            const unsigned char* const a = answer.bytes + offset;
+            const std::size_t plain_stop = find_number_text_stop_plain(p, a, length);
+            counted_number_steps plain_counted;
+            ASSERT_EQ(find_number_text_stop_counting_plain(p, a, length, plain_counted), plain_stop);
+            counted_number_steps counted;
+            const std::string where = std::string(name_of(kernels.level)) + " round " + std::to_string(round);
+            EXPECT_EQ(kernels.find_stop(p, a, length), plain_stop) << where;
+            EXPECT_EQ(kernels.find_stop_counting(p, a, length, counted), plain_stop) << where;
+            EXPECT_EQ(counted.end, plain_counted.end) << where;
+            EXPECT_EQ(counted.count, plain_counted.count) << where;
+            EXPECT_EQ(counted.count, steps_in(p, counted.end)) << where;
+        }
+    }
+}
+
+TEST(NumberKernels, SkipZeroDigitsLikePlainAroundVectorEdges)
+{
+    for (const number_kernels& kernels : runnable_number_kernels()) {
+        for (std::size_t offset = 0; offset < 64; ++offset) {
+            for (const std::size_t zeros : edge_lengths()) {
+                // Bytes next to '0' in value, and '0' with its high bit set, end the zeros too.
+                for (const int after : {0x31, 0x2F, 0x39, 0x20, 0x00, 0x30 | 0x80}) {
+                    aligned_bytes buffer{};
+                    unsigned char* const begin = buffer.bytes + offset;
+                    std::fill_n(begin, zeros, '0');
+                    begin[zeros] = static_cast<unsigned char>(after);
+                    std::fill(begin + zeros + 1, std::end(buffer.bytes), '0');
+                    const std::string where = std::string(name_of(kernels.level)) + " offset " +
+                                              std::to_string(offset) + ", " + std::to_string(zeros) + " zeros";
+                    EXPECT_EQ(kernels.skip_zero_digits(begin, begin + zeros + 1), begin + zeros) << where;
+                    // The range ends inside the zeros: the bytes after it are never looked at.
+                    EXPECT_EQ(kernels.skip_zero_digits(begin, begin + zeros), begin + zeros) << where;
+                    if (zeros != 0) {
+                        EXPECT_EQ(kernels.skip_zero_digits(begin, begin + zeros - 1), begin + zeros - 1) << where;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Longer than 32 bytes, the texts are never the same, at every level: a number's text in a window
+// is up to 63 bytes long, and the pairing of numbers must stop at the same one at each level.
+TEST(NumberKernels, SameBytesLooksAtTheFirstLengthBytesOnly)
+{
+    for (const number_kernels& kernels : runnable_number_kernels()) {
+        for (std::size_t offset = 0; offset < 64; offset += 5) {
+            for (unsigned length = 0; length < 64; ++length) {
+                for (unsigned differing = 0; differing < 64; ++differing) {
+                    aligned_bytes left{};
+                    aligned_bytes right{};
+                    for (std::size_t index = 0; index < 64; ++index) {
+                        left.bytes[offset + index] = right.bytes[offset + index] =
+                            static_cast<unsigned char>('0' + index % 10);
+                    }
+                    right.bytes[offset + differing] ^= 0x80;
+                    const bool expected = length <= 32 && differing >= length;
+                    const unsigned char* const l = left.bytes + offset;
+                    const unsigned char* const r = right.bytes + offset;
+                    const std::string where = std::string(name_of(kernels.level)) + " length " +
+                                              std::to_string(length) + " differing at " + std::to_string(differing);
+                    ASSERT_EQ(same_bytes_plain(l, r, length), expected) << where;
+                    EXPECT_EQ(kernels.same_bytes(l, r, length), expected) << where;
+                    EXPECT_EQ(kernels.same_bytes(r, l, length), expected) << where;
+                }
+            }
+        }
+    }
+}
+
+TEST(NumberWords, EitherByteOrderPutsTheFirstByteLowest)
+{
+    const unsigned char bytes[8] = {0x31, 0x32, 0x33, 0x34, 0x20, 0x2D, 0x0A, 0xFF};
+    std::uint64_t expected = 0;
+    std::uint64_t copied_on_big = 0; // a copy on a big-endian processor has the first byte highest
+    for (unsigned index = 0; index < 8; ++index) {
+        expected |= std::uint64_t{bytes[index]} << (8U * index);
+        copied_on_big |= std::uint64_t{bytes[index]} << (8U * (7U - index));
+    }
+    EXPECT_EQ(number_detail::first_byte_lowest<std::endian::little>(expected), expected);
+    EXPECT_EQ(number_detail::first_byte_lowest<std::endian::big>(copied_on_big), expected);
+    EXPECT_EQ(number_detail::load_word(bytes), expected);
+}
+
+TEST(NumberWords, NonDigitBitsMarkExactlyTheBytesThatAreNoDigits)
+{
+    std::mt19937_64 random(4);
+    for (unsigned place = 0; place < 8; ++place) {
+        for (unsigned value = 0; value < 256; ++value) {
+            unsigned char bytes[8];
+            for (unsigned char& byte : bytes) {
+                byte = static_cast<unsigned char>(random());
+            }
+            bytes[place] = static_cast<unsigned char>(value);
+            std::uint64_t expected = 0;
+            for (unsigned index = 0; index < 8; ++index) {
+                expected |= is_digit(bytes[index]) ? 0 : std::uint64_t{0x80} << (8U * index);
+            }
+            EXPECT_EQ(number_detail::non_digit_bits(number_detail::load_word(bytes)), expected)
+                << "byte " << value << " at " << place;
+        }
+    }
+}
+
+// Forces a kernel level for one comparison and puts back the one before.
+class forced_level {
+public:
+    explicit forced_level(kernel_level level) : before_(chosen_kernel_level()) { force_kernel_level(level); }
+    ~forced_level() { force_kernel_level(before_); }
+    forced_level(const forced_level&) = delete;
+    forced_level& operator=(const forced_level&) = delete;
+
+private:
+    kernel_level before_;
+};
+
+comparison_outcome compare_at(kernel_level level, sequence_rule rule, step_count count, const std::string& player_text,
+                              const std::string& answer_text, std::size_t capacity)
+{
+    const forced_level forced(level);
+    memory_source player_source(player_text, {});
+    memory_source answer_source(answer_text, {});
+    input_stream player(player_source, capacity);
+    input_stream answer(answer_source, capacity);
+    return compare_number_sequences(rule, count, player, answer);
+}
+
+std::string describe(const comparison_outcome& outcome)
+{
+    return std::string(outcome.result == verdict::right ? "right" : "differs") + " at step " +
+           std::to_string(outcome.step) + ", player at " + std::to_string(outcome.player.offset) + " holding " +
+           std::to_string(static_cast<int>(outcome.player.held)) + ", answer at " +
+           std::to_string(outcome.answer.offset) + " holding " + std::to_string(static_cast<int>(outcome.answer.held));
+}
+
+constexpr sequence_rule all_rules[] = {sequence_rule::grid, sequence_rule::column, sequence_rule::row};
+constexpr std::size_t capacities[] = {100, 1000, 1U << 16};
+
+comparison_outcome model_outcome(sequence_rule rule, const std::string& player, const std::string& answer)
+{
+    switch (rule) {
+    case sequence_rule::grid:
+        return checker_model::grid_numbers(player, answer);
+    case sequence_rule::column:
+        return checker_model::column_numbers(player, answer);
+    case sequence_rule::row:
+        return checker_model::row_numbers(player, answer);
+    }
+    return {};
+}
+
+// Judges a pair at every runnable level, every rule, both step counts and several buffer sizes,
+// each against the plain level's outcome, and the plain level against the model of the rules.
+void expect_levels_agree(const std::string& player, const std::string& answer, const std::string& name)
+{
+    for (const sequence_rule rule : all_rules) {
+        const comparison_outcome model = model_outcome(rule, player, answer);
+        for (const step_count count : {step_count::kept, step_count::skipped}) {
+            for (const std::size_t capacity : capacities) {
+                const comparison_outcome plain = compare_at(kernel_level::plain, rule, count, player, answer, capacity);
+                comparison_outcome expected = model;
+                expected.step = count == step_count::kept ? model.step : plain.step;
+                EXPECT_EQ(plain, expected)
+                    << name << " at plain, rule " << static_cast<int>(rule) << ", capacity " << capacity << ": "
+                    << describe(plain) << " where the model gives " << describe(model);
+                for (const kernel_level level : runnable_kernel_levels()) {
+                    const comparison_outcome outcome = compare_at(level, rule, count, player, answer, capacity);
+                    EXPECT_EQ(outcome, plain)
+                        << name << " at " << name_of(level) << ", rule " << static_cast<int>(rule) << ", capacity "
+                        << capacity << ": " << describe(outcome) << " where plain gives " << describe(plain);
+                }
+            }
+        }
+    }
+}
+
+// The outcome that every level and every rule must give, with the step kept.
+void expect_outcome_everywhere(const std::string& player, const std::string& answer, const comparison_outcome& expected,
+                               const std::string& name)
+{
+    for (const sequence_rule rule : all_rules) {
+        for (const std::size_t capacity : capacities) {
+            for (const kernel_level level : runnable_kernel_levels()) {
+                const comparison_outcome outcome = compare_at(level, rule, step_count::kept, player, answer, capacity);
+                EXPECT_EQ(outcome, expected) << name << " at " << name_of(level) << ", rule " << static_cast<int>(rule)
+                                             << ", capacity " << capacity << ": " << describe(outcome);
+            }
+        }
+    }
+}
+
+std::string repeated(const std::string& text, std::size_t count)
+{
+    std::string made;
+    for (std::size_t index = 0; index < count; ++index) {
+        made += text;
+    }
+    return made;
+}
+
+// Twenty sevens on each side, spaced differently so that no bytes are passed over as identical
+// and the numbers are paired window by window; then a number `joined`, `pad` newlines later, that
+// the other side writes as two numbers, split after `split` bytes. The pads put the joined
+// number's bytes across the end of a 64-byte window wherever the windows begin.
+struct split_number_case {
+    std::size_t pad;
+    std::string joined;
+    std::size_t split;
+};
+
+TEST(NumberComparisonLevels, NumberAcrossTheWindowEdgeIsNotPairedAsTwo)
+{
+    std::vector<split_number_case> cases;
+    for (std::size_t pad = 1; pad <= 64; ++pad) {
+        for (const std::string joined : {"12345678", "+9081726354"}) {
+            for (std::size_t split = 1; split < joined.size(); ++split) {
+                cases.push_back({pad, joined, split});
+            }
+        }
+    }
+    constexpr std::size_t sevens = 20;
+    for (const split_number_case& each : cases) {
+        const std::string joined_side =
+            repeated("7\n", sevens) + std::string(each.pad, '\n') + each.joined + repeated("\n9", 60) + "\n";
+        const std::string split_side = repeated("7 ", sevens) + each.joined.substr(0, each.split) + " " +
+                                       each.joined.substr(each.split) + repeated(" 9", 60) + " ";
+        const std::string name =
+            each.joined + " after " + std::to_string(each.pad) + " newlines, split after " + std::to_string(each.split);
+        if (each.split == 1 && is_sign(static_cast<unsigned char>(each.joined[0]))) {
+            // A sign alone is judged differently by each rule.
+            expect_levels_agree(joined_side, split_side, name);
+            expect_levels_agree(split_side, joined_side, name);
+            continue;
+        }
+        const side_place joined_place{.offset = 2 * sevens + each.pad, .held = held_kind::number};
+        const side_place split_place{.offset = 2 * sevens, .held = held_kind::number};
+        expect_outcome_everywhere(
+            joined_side, split_side,
+            {.result = verdict::differs, .step = sevens + 1, .player = joined_place, .answer = split_place},
+            name + ", joined by the player");
+        expect_outcome_everywhere(
+            split_side, joined_side,
+            {.result = verdict::differs, .step = sevens + 1, .player = split_place, .answer = joined_place},
+            name + ", joined by the answer");
+    }
+}
+
+// Identical bytes are passed over up to the start of the last number that begins in them, and
+// the next pairing of windows begins there: with a number of 64 bytes, it fills both windows.
+TEST(NumberComparisonLevels, NumberFillingAWindow)
+{
+    struct filling_case {
+        std::string filling;
+        std::string answer_text; // in place of the filling number, then the answer's own spacing
+        verdict result;
+    };
+    const std::string digits(64, '1');
+    const std::string signed_digits = "-" + std::string(63, '2');
+    const std::vector<filling_case> cases{
+        {digits, digits, verdict::right},
+        {digits, std::string(63, '1') + "2", verdict::differs},
+        {digits, std::string(63, '1') + " 1", verdict::differs},
+        {digits, digits + "1", verdict::differs},
+        {digits, "+" + digits, verdict::right},
+        {signed_digits, signed_digits, verdict::right},
+        {signed_digits, signed_digits.substr(0, 63) + " 2", verdict::differs},
+        {signed_digits, signed_digits.substr(0, 63) + "3", verdict::differs},
+    };
+    const std::string prefix = repeated("5 ", 30);
+    for (const filling_case& each : cases) {
+        const std::string player = prefix + each.filling + repeated("\n9", 60) + "\n";
+        const std::string answer = prefix + each.answer_text + repeated(" 9", 60) + " ";
+        const std::string name = each.filling.substr(0, 3) + "... against " + each.answer_text.substr(0, 3) + "..." +
+                                 each.answer_text.substr(each.answer_text.size() - 3);
+        for (const sequence_rule rule : all_rules) {
+            for (const std::size_t capacity : capacities) {
+                for (const kernel_level level : runnable_kernel_levels()) {
+                    EXPECT_EQ(compare_at(level, rule, step_count::kept, player, answer, capacity).result, each.result)
+                        << name << " at " << name_of(level) << ", rule " << static_cast<int>(rule) << ", capacity "
+                        << capacity;
+                }
+            }
+        }
+        expect_levels_agree(player, answer, name);
+    }
+}
+
+// Numbers as a judge's files hold them: mostly short, some signed, some with leading zeros,
+// some longer than the digits kept for a number.
+std::vector<std::string> random_numbers(std::mt19937_64& random, std::size_t count)
+{
+    std::vector<std::string> numbers;
+    for (std::size_t index = 0; index < count; ++index) {
+        const std::uint64_t kind = random() % 20;
+        std::string number = kind == 0 ? "-" : kind == 1 ? "+" : "";
+        const std::size_t digits = kind == 2 ? 17 + random() % 60 : 1 + random() % 10;
+        if (kind == 3) {
+            number += "00";
+        }
+        for (std::size_t digit = 0; digit < digits; ++digit) {
+            number.push_back(static_cast<char>('0' + random() % 10));
+        }
+        numbers.push_back(number);
+    }
+    return numbers;
+}
+
+// One number a line, `per_line` a line with spaces and CR LF, or white space of every kind.
+// cppcheck-suppress constParameter ; drawing a number changes the engine
+std::string written(const std::vector<std::string>& numbers, std::size_t per_line, std::mt19937_64& random)
+{
+    static const char* const gaps[] = {" ", "\t", "  ", "\r\n", "\v", "\f ", "\n\n"};
+    std::string text;
+    for (std::size_t index = 0; index < numbers.size(); ++index) {
+        text += numbers[index];
+        if (per_line == 0) {
+            text += gaps[random() % std::size(gaps)];
+        } else {
+            text += (index + 1) % per_line == 0 ? "\r\n" : " ";
+        }
+    }
+    return text;
+}
+
+// The text with each CR LF written as a tab and a space.
+std::string alike_layout(std::string text)
+{
+    for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) {
+        text.replace(at, 2, "\t ");
+    }
+    return text;
+}
+
+TEST(NumberComparisonLevels, DifferentlySpacedPairsJudgedAlikeAtEveryLevel)
+{
+    std::mt19937_64 random(5);
+    for (int round = 0; round < 40; ++round) {
+        std::vector<std::string> numbers = random_numbers(random, 20 + random() % 400);
+        const std::string player = written(numbers, 1, random);
+        const std::string name = "round " + std::to_string(round);
+        const std::string same = written(numbers, 10, random);
+        expect_levels_agree(player, same, name + ", the same numbers");
+        expect_levels_agree(player, written(numbers, 0, random), name + ", the same numbers, any white space");
+
+        const std::size_t changed_at = random() % numbers.size();
+        std::vector<std::string> changed = numbers;
+        char& last_digit = changed[changed_at].back();
+        last_digit = last_digit == '9' ? '8' : static_cast<char>(last_digit + 1);
+        expect_levels_agree(player, written(changed, 10, random), name + ", one digit changed");
+
+        std::vector<std::string> split = numbers;
+        if (split[changed_at].size() > 1) {
+            split[changed_at].insert(1, " ");
+        }
+        expect_levels_agree(player, written(split, 10, random), name + ", one number split");
+
+        std::vector<std::string> other = numbers;
+        other[changed_at] = random() % 2 == 0 ? "x" : "-";
+        expect_levels_agree(player, written(other, 10, random), name + ", text that is not a number");
+        // Laid out alike, with other white space of the same length: paired many at a time.
+        expect_levels_agree(player, alike_layout(written(other, 1, random)), name + ", alike, not a number");
+        expect_levels_agree(player, alike_layout(player), name + ", alike");
+        // A sign alone where the player repeats a number: chk_row_numbers keeps the answer's
+        // last number, the one passed over last, and gives the right verdict.
+        if (changed_at != 0) {
+            std::vector<std::string> repeating = numbers;
+            repeating[changed_at] = repeating[changed_at - 1];
+            std::vector<std::string> sign_alone = repeating;
+            sign_alone[changed_at] = "-";
+            const std::string repeating_text = written(repeating, 1, random);
+            const std::string sign_alone_text = alike_layout(written(sign_alone, 1, random));
+            expect_levels_agree(repeating_text, sign_alone_text, name + ", alike, a sign alone");
+            EXPECT_EQ(compare_at(kernel_level::plain, sequence_rule::row, step_count::kept, repeating_text,
+                                 sign_alone_text, 1U << 16)
+                          .result,
+                      verdict::right)
+                << name;
+        }
+        expect_levels_agree(player, alike_layout(written(changed, 1, random)), name + ", alike, one digit changed");
+
+        std::vector<std::string> shorter(numbers.begin(), numbers.end() - 1);
+        expect_levels_agree(player, written(shorter, 10, random), name + ", the last number left out");
+
+        for (const sequence_rule rule : all_rules) {
+            EXPECT_EQ(compare_at(kernel_level::plain, rule, step_count::kept, player, same, 1000).result,
+                      verdict::right)
+                << name;
+        }
+    }
+}
+
+} // namespace

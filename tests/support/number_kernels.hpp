@@ -1,0 +1,48 @@
+#pragma once
+
+#include "core/processor_features.hpp"
+#include "numbers/number_text_scan.hpp"
+
+#include <array>
+#include <utility>
+#include <vector>
+
+// The number kernels of one level, for tests that pick the level at run time.
+struct number_kernels {
+    kernel_level level;
+    number_text_bits (*classify)(const unsigned char*);
+    std::size_t (*find_stop)(const unsigned char*, const unsigned char*, std::size_t);
+    std::size_t (*find_stop_counting)(const unsigned char*, const unsigned char*, std::size_t, counted_number_steps&);
+    const unsigned char* (*skip_zero_digits)(const unsigned char*, const unsigned char*);
+    bool (*same_bytes)(const unsigned char*, const unsigned char*, unsigned);
+};
+
+template <kernel_level Level>
+constexpr number_kernels number_kernels_at()
+{
+    return {.level = Level,
+            .classify = classify_number_text<Level>,
+            .find_stop = find_number_text_stop<Level>,
+            .find_stop_counting = find_number_text_stop_counting<Level>,
+            .skip_zero_digits = skip_zero_digits<Level>,
+            .same_bytes = same_bytes<Level>};
+}
+
+template <std::size_t... Index>
+constexpr auto number_kernels_of(std::index_sequence<Index...> /*levels*/)
+{
+    return std::array{number_kernels_at<compiled_kernel_levels[Index]>()...};
+}
+
+// The kernels of every compiled level that this processor runs, plain first.
+inline std::vector<number_kernels> runnable_number_kernels()
+{
+    static constexpr auto compiled = number_kernels_of(std::make_index_sequence<compiled_kernel_levels.size()>());
+    std::vector<number_kernels> runnable;
+    for (const number_kernels& kernels : compiled) {
+        if (processor_runs(kernels.level)) {
+            runnable.push_back(kernels);
+        }
+    }
+    return runnable;
+}
