@@ -283,6 +283,10 @@ inline comparison_outcome compare_sequences(input_stream& player, input_stream& 
 {
     number_value player_value = sentinel_value;
     number_value answer_value = sentinel_value;
+    const long_numbers_comparison long_numbers_equal = long_numbers_comparison_at(chosen_kernel_level());
+    const long_keeping keeping = Rule != sequence_rule::row ? long_keeping::none
+                                 : answer.can_read_again()  ? long_keeping::by_reading_again
+                                                            : long_keeping::by_hash;
     pass_over_schedule schedule;
     last_equal_number last_passed_over;
     std::uint64_t steps = 0;
@@ -308,7 +312,8 @@ inline comparison_outcome compare_sequences(input_stream& player, input_stream& 
             // Both sides now hold the last number passed over. Its text stays in the buffer
             // until the next read, so its value is worked out only when a read follows.
             if (last_passed_over.text != nullptr) {
-                player_value = number_text_value(last_passed_over.text, last_passed_over.length);
+                player_value = number_text_value(last_passed_over.text, last_passed_over.length,
+                                                 answer.offset() - last_passed_over.length, keeping);
                 answer_value = player_value;
                 last_passed_over = {};
             }
@@ -319,6 +324,10 @@ inline comparison_outcome compare_sequences(input_stream& player, input_stream& 
         ++steps;
         const number_read player_read = read_number(player, player_value);
         const number_read answer_read = read_number(answer, answer_value);
+        if ((player_read.runs_on || answer_read.runs_on) &&
+            !long_numbers_equal(player, answer, player_read, answer_read, player_value, answer_value, keeping)) {
+            return decided(verdict::differs, steps, player_read, answer_read);
+        }
         if constexpr (Rule == sequence_rule::grid) {
             if (player_read.result != answer_read.result && player_read.result != -1) {
                 return decided(verdict::differs, steps, player_read, answer_read);
@@ -395,7 +404,11 @@ comparison_outcome compare_single_number(input_stream& player, input_stream& ans
     number_value answer_value = sentinel_value;
     const number_read player_first = read_number(player, player_value);
     const number_read answer_first = read_number(answer, answer_value);
-    if (player_value != answer_value) {
+    const bool long_numbers_differ =
+        (player_first.runs_on || answer_first.runs_on) &&
+        !long_numbers_comparison_at(chosen_kernel_level())(player, answer, player_first, answer_first, player_value,
+                                                           answer_value, long_keeping::none);
+    if (long_numbers_differ || player_value != answer_value) {
         return decided(verdict::differs, 1, player_first, answer_first);
     }
     const number_read player_second = read_number(player, player_value);
