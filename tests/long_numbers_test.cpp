@@ -11,9 +11,11 @@
 #include "support/memory_source.hpp"
 #include "support/outcome_text.hpp"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -218,6 +220,43 @@ TEST(LongNumbers, AKeptNumberIsReadAgainPieceByPiece)
         }
     }
     force_kernel_level(runnable_kernel_levels().back());
+}
+
+// A regular file serves what it gave again, counted from where the descriptor stood when the
+// check began and whatever has been read since; a pipe cannot.
+TEST(ReadingAgain, ARegularFileCanFromWhereTheCheckBeganAndAPipeCannot)
+{
+    char path[] = "/tmp/long_numbers_test.XXXXXX";
+    const int file = ::mkstemp(path);
+    ASSERT_GE(file, 0);
+    ::unlink(path);
+    const std::string contents = "skipped " + random_digits(100, 5);
+    ASSERT_EQ(::write(file, contents.data(), contents.size()), static_cast<ssize_t>(contents.size()));
+    ASSERT_EQ(::lseek(file, 8, SEEK_SET), 8);
+    fd_source from_file(file);
+    unsigned char bytes[64];
+    ASSERT_EQ(from_file.read_some(bytes, 10), 10U);
+    ASSERT_TRUE(from_file.can_read_again());
+    for (const std::uint64_t offset : {0U, 3U, 60U}) {
+        const std::size_t count = from_file.read_again(offset, bytes, 40);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes), count), contents.substr(8 + offset, 40))
+            << "from " << offset;
+    }
+    EXPECT_EQ(from_file.read_again(100, bytes, 40), 0U) << "past the end";
+    ASSERT_EQ(from_file.read_some(bytes, 5), 5U);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes), 5), contents.substr(18, 5))
+        << "reading again leaves where the reads go on";
+    ::close(file);
+
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    ASSERT_EQ(::write(ends[1], "12345", 5), 5);
+    fd_source from_pipe(ends[0]);
+    ASSERT_EQ(from_pipe.read_some(bytes, 3), 3U);
+    EXPECT_FALSE(from_pipe.can_read_again());
+    EXPECT_EQ(from_pipe.read_again(0, bytes, 3), 0U);
+    ::close(ends[0]);
+    ::close(ends[1]);
 }
 
 using digit_run_scan = std::size_t (*)(const unsigned char*, const unsigned char*, std::size_t);
