@@ -360,40 +360,36 @@ number_read read_number_across_blocks(input_stream& side, number_value& value)
 }
 
 template <kernel_level Level>
-bool compare_long_numbers(input_stream& player, input_stream& answer, const number_read& player_read,
-                          const number_read& answer_read, number_value& player_value, number_value& answer_value,
-                          long_keeping keeping)
+bool compare_long_numbers(long_number_side player, long_number_side answer, long_keeping keeping)
 {
-    if (player_read.runs_on && answer_read.runs_on) {
-        if (!same_sign_and_head(player_value, answer_value) ||
-            !walk_in_lockstep<Level>(player, answer, answer_value, keeping)) {
+    if (player.read.runs_on && answer.read.runs_on) {
+        if (!same_sign_and_head(player.value, answer.value) ||
+            !walk_in_lockstep<Level>(player.stream, answer.stream, answer.value, keeping)) {
             return false;
         }
-        player_value = answer_value;
+        player.value = answer.value;
         return true;
     }
     // One side read a long number. The other read a short one, or read none and holds -1 or,
     // where a side keeps its number, the value both held after the last step, the answer's.
-    const bool player_is_fresh = player_read.runs_on;
-    const number_read& other_read = player_is_fresh ? answer_read : player_read;
-    input_stream& fresh = player_is_fresh ? player : answer;
-    number_value& fresh_value = player_is_fresh ? player_value : answer_value;
-    const number_value& kept = player_is_fresh ? answer_value : player_value;
-    if (keeping == long_keeping::none || other_read.result == 1 || kept.long_digit_count == 0 ||
-        !same_sign_and_head(fresh_value, kept)) {
+    const long_number_side& fresh = player.read.runs_on ? player : answer;
+    const long_number_side& other = player.read.runs_on ? answer : player;
+    const number_value& kept = other.value;
+    if (keeping == long_keeping::none || other.read.result == 1 || kept.long_digit_count == 0 ||
+        !same_sign_and_head(fresh.value, kept)) {
         return false;
     }
-    const bool equal = keeping == long_keeping::by_reading_again ? equals_read_again<Level>(fresh, answer, kept)
-                                                                 : equals_by_hash(fresh, fresh_value, kept);
+    const bool equal = keeping == long_keeping::by_reading_again
+                           ? equals_read_again<Level>(fresh.stream, answer.stream, kept)
+                           : equals_by_hash(fresh.stream, fresh.value, kept);
     if (equal) {
-        fresh_value = kept;
+        fresh.value = kept;
     }
     return equal;
 }
 
 #define INSTANTIATE_LONG_NUMBERS_COMPARISON(level)                                                                     \
-    template bool compare_long_numbers<level>(input_stream&, input_stream&, const number_read&, const number_read&,    \
-                                              number_value&, number_value&, long_keeping);
+    template bool compare_long_numbers<level>(long_number_side, long_number_side, long_keeping);
 #if defined(__x86_64__)
 INSTANTIATE_LONG_NUMBERS_COMPARISON(kernel_level::plain)
 INSTANTIATE_LONG_NUMBERS_COMPARISON(kernel_level::sse2)

@@ -103,17 +103,21 @@ inline constexpr std::size_t quick_read_reach = 1 + 2 * 8;
 [[gnu::noinline]] number_value number_text_value(const unsigned char* text, std::size_t length, std::uint64_t offset,
                                                  long_keeping keeping);
 
+// One side of a step that read a long number: its stream, its read and its value.
+struct long_number_side {
+    input_stream& stream;
+    const number_read& read;
+    number_value& value;
+};
+
 // Settles a step in which one side or both read a long number (`runs_on`), which must be
 // compared whole: returns whether the two values are equal, and if so, has read both to their
 // end and left the same value on both sides. A long number against a short one or -1 differs by
 // its count of digits alone, and is then left where it stands. Out of line: rare, and long.
 template <kernel_level Level>
-[[gnu::noinline]] bool compare_long_numbers(input_stream& player, input_stream& answer, const number_read& player_read,
-                                            const number_read& answer_read, number_value& player_value,
-                                            number_value& answer_value, long_keeping keeping);
+[[gnu::noinline]] bool compare_long_numbers(long_number_side player, long_number_side answer, long_keeping keeping);
 
-using long_numbers_comparison = bool (*)(input_stream&, input_stream&, const number_read&, const number_read&,
-                                         number_value&, number_value&, long_keeping);
+using long_numbers_comparison = bool (*)(long_number_side, long_number_side, long_keeping);
 
 // compare_long_numbers at `level`, for a comparison that picks its level once at its start.
 long_numbers_comparison long_numbers_comparison_at(kernel_level level);
@@ -181,3 +185,38 @@ inline number_read read_number(input_stream& side, number_value& value)
     value = number_value{.negative = negative && !zero, .low = low, .high = high};
     return {.result = 1, .advanced = true, .start = number_start, .runs_on = false};
 }
+
+// The two number reads of a step, and whether a long number read there differs from the other
+// side's value.
+struct step_reads {
+    number_read player;
+    number_read answer;
+    bool long_numbers_differ;
+};
+
+// The number reads of a comparison's steps, at the comparison's kernel level.
+class number_step_reader {
+public:
+    number_step_reader(kernel_level level, long_keeping keeping)
+        : long_numbers_equal_(long_numbers_comparison_at(level)),
+          keeping_(keeping)
+    {
+    }
+
+    [[nodiscard]] long_keeping keeping() const { return keeping_; }
+
+    step_reads read(input_stream& player, input_stream& answer, number_value& player_value,
+                    number_value& answer_value) const
+    {
+        const number_read player_read = read_number(player, player_value);
+        const number_read answer_read = read_number(answer, answer_value);
+        const bool long_numbers_differ =
+            (player_read.runs_on || answer_read.runs_on) &&
+            !long_numbers_equal_({player, player_read, player_value}, {answer, answer_read, answer_value}, keeping_);
+        return {.player = player_read, .answer = answer_read, .long_numbers_differ = long_numbers_differ};
+    }
+
+private:
+    long_numbers_comparison long_numbers_equal_;
+    long_keeping keeping_;
+};

@@ -138,32 +138,40 @@ comparison_outcome judge(const number_rule& rule, const file_pair& files, const 
     return rule.real(player, answer);
 }
 
-// Judges every pair of numbers in every context by every rule at every kernel level, and stops
-// at the first few disagreements with the model.
+// Judges one pair of files by one rule at every kernel level in every setup; reports the
+// disagreements with the model while fewer than five have been, and counts them all.
+int disagreements(const number_rule& rule, const file_pair& files, const std::vector<reader_setup>& setups,
+                  int reported)
+{
+    const comparison_outcome expected = rule.model(files.player, files.answer);
+    int count = 0;
+    for (const kernel_level level : runnable_kernel_levels()) {
+        force_kernel_level(level);
+        for (const reader_setup& setup : setups) {
+            const comparison_outcome real = judge(rule, files, setup);
+            if (real != expected && reported + ++count <= 5) {
+                ADD_FAILURE() << rule.name << " on '" << files.player.substr(0, 40) << "' (" << files.player.size()
+                              << " bytes) against '" << files.answer.substr(0, 40) << "' (" << files.answer.size()
+                              << " bytes) at " << name_of(level) << ", " << describe(setup) << ": " << described(real)
+                              << ", the model says " << described(expected);
+            }
+        }
+    }
+    force_kernel_level(runnable_kernel_levels().back());
+    return count;
+}
+
+// Judges every pair of numbers in every context by every rule.
 void expect_model_outcomes(const std::string& digits, const std::vector<reader_setup>& setups)
 {
     int failures = 0;
     for (const auto& [player_number, answer_number] : number_pairs(digits)) {
         for (const file_pair& files : contexts(player_number, answer_number)) {
             for (const number_rule& rule : number_rules) {
-                const comparison_outcome expected = rule.model(files.player, files.answer);
-                for (const kernel_level level : runnable_kernel_levels()) {
-                    force_kernel_level(level);
-                    for (const reader_setup& setup : setups) {
-                        const comparison_outcome real = judge(rule, files, setup);
-                        if (real != expected && ++failures <= 5) {
-                            ADD_FAILURE()
-                                << rule.name << " on '" << files.player.substr(0, 40) << "' (" << files.player.size()
-                                << " bytes) against '" << files.answer.substr(0, 40) << "' (" << files.answer.size()
-                                << " bytes) at " << name_of(level) << ", " << describe(setup) << ": " << described(real)
-                                << ", the model says " << described(expected);
-                        }
-                    }
-                }
+                failures += disagreements(rule, files, setups, failures);
             }
         }
     }
-    force_kernel_level(runnable_kernel_levels().back());
     EXPECT_EQ(failures, 0) << "disagreements with the model";
 }
 
