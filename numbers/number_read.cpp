@@ -360,7 +360,7 @@ number_read read_number_across_blocks(input_stream& side, number_value& value)
 }
 
 template <kernel_level Level>
-bool compare_long_numbers(long_number_side player, long_number_side answer, long_keeping keeping)
+bool compare_long_numbers(const long_number_side& player, const long_number_side& answer, long_keeping keeping)
 {
     if (player.read.runs_on && answer.read.runs_on) {
         if (!same_sign_and_head(player.value, answer.value) ||
@@ -389,7 +389,7 @@ bool compare_long_numbers(long_number_side player, long_number_side answer, long
 }
 
 #define INSTANTIATE_LONG_NUMBERS_COMPARISON(level)                                                                     \
-    template bool compare_long_numbers<level>(long_number_side, long_number_side, long_keeping);
+    template bool compare_long_numbers<level>(const long_number_side&, const long_number_side&, long_keeping);
 #if defined(__x86_64__)
 INSTANTIATE_LONG_NUMBERS_COMPARISON(kernel_level::plain)
 INSTANTIATE_LONG_NUMBERS_COMPARISON(kernel_level::sse2)

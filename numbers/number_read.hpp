@@ -115,9 +115,10 @@ struct long_number_side {
 // end and left the same value on both sides. A long number against a short one or -1 differs by
 // its count of digits alone, and is then left where it stands. Out of line: rare, and long.
 template <kernel_level Level>
-[[gnu::noinline]] bool compare_long_numbers(long_number_side player, long_number_side answer, long_keeping keeping);
+[[gnu::noinline]] bool compare_long_numbers(const long_number_side& player, const long_number_side& answer,
+                                            long_keeping keeping);
 
-using long_numbers_comparison = bool (*)(long_number_side, long_number_side, long_keeping);
+using long_numbers_comparison = bool (*)(const long_number_side&, const long_number_side&, long_keeping);
 
 // compare_long_numbers at `level`, for a comparison that picks its level once at its start.
 long_numbers_comparison long_numbers_comparison_at(kernel_level level);
