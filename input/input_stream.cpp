@@ -1,6 +1,7 @@
 #include "input_stream.hpp"
 
 #include <cerrno>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -20,11 +21,37 @@ std::size_t fd_source::read_some(unsigned char* buffer, std::size_t capacity)
     for (;;) {
         const ssize_t count = ::read(fd_, buffer, capacity);
         if (count >= 0) {
+            read_total_ += static_cast<std::uint64_t>(count);
             return static_cast<std::size_t>(count);
         }
         if (errno != EINTR) {
             read_error_ = errno;
             return 0;
+        }
+    }
+}
+
+bool fd_source::can_read_again()
+{
+    if (rereading_ == rereading::unknown) {
+        struct stat status {};
+        const off_t now = ::fstat(fd_, &status) == 0 && S_ISREG(status.st_mode) ? ::lseek(fd_, 0, SEEK_CUR) : -1;
+        start_ = static_cast<std::int64_t>(now) - static_cast<std::int64_t>(read_total_);
+        rereading_ = now >= 0 && start_ >= 0 ? rereading::possible : rereading::impossible;
+    }
+    return rereading_ == rereading::possible;
+}
+
+std::size_t fd_source::read_again(std::uint64_t offset, unsigned char* buffer, std::size_t capacity)
+{
+    if (!can_read_again()) {
+        return 0;
+    }
+    for (;;) {
+        const ssize_t count =
+            ::pread(fd_, buffer, capacity, static_cast<off_t>(start_ + static_cast<std::int64_t>(offset)));
+        if (count >= 0 || errno != EINTR) {
+            return count > 0 ? static_cast<std::size_t>(count) : 0;
         }
     }
 }

@@ -14,6 +14,16 @@ public:
     // Stores at most `capacity` bytes at `buffer` and returns how many. 0 means the data has
     // ended; a read error is reported as 0 too, so a failing side ends like a finished file.
     virtual std::size_t read_some(unsigned char* buffer, std::size_t capacity) = 0;
+
+    // Whether read_again can serve bytes already read: a regular file can, a pipe cannot.
+    [[nodiscard]] virtual bool can_read_again() { return false; }
+    // Stores at most `capacity` bytes from `offset` on, counted from the first byte read_some gave,
+    // without moving where read_some goes on, and returns how many; 0 past the end, on an error, or
+    // where the source cannot read again.
+    virtual std::size_t read_again(std::uint64_t /*offset*/, unsigned char* /*buffer*/, std::size_t /*capacity*/)
+    {
+        return 0;
+    }
 };
 
 // Reads a file descriptor. One read() per call: a pipe or terminal that delivers part of a
@@ -22,6 +32,10 @@ class fd_source final : public byte_source {
 public:
     explicit fd_source(int fd) : fd_(fd) {}
     std::size_t read_some(unsigned char* buffer, std::size_t capacity) override;
+    // By pread, for a regular file. Found out at the first call, so that a check that never
+    // reads again costs no system call for it.
+    [[nodiscard]] bool can_read_again() override;
+    std::size_t read_again(std::uint64_t offset, unsigned char* buffer, std::size_t capacity) override;
 
     [[nodiscard]] int fd() const { return fd_; }
     // The error of a read that failed, or 0: the data then ended early, which a front-end that
@@ -29,8 +43,13 @@ public:
     [[nodiscard]] int read_error() const { return read_error_; }
 
 private:
+    enum class rereading : unsigned char { unknown, possible, impossible };
+
     int fd_;
     int read_error_ = 0;
+    std::uint64_t read_total_ = 0; // bytes read_some has given
+    std::int64_t start_ = 0;       // where the descriptor stood before the first read_some
+    rereading rereading_ = rereading::unknown;
 };
 
 // Sees each buffer of data that an input_stream is about to replace.
@@ -81,6 +100,13 @@ public:
     // Called with each filled buffer just before a refill replaces it, so that a reader that
     // cannot read its data again can keep what it needs of it. At most one.
     void set_discard_observer(discard_observer* observer) { discard_observer_ = observer; }
+
+    // Reading again what the source gave before: see byte_source.
+    [[nodiscard]] bool can_read_again() { return source_.can_read_again(); }
+    std::size_t read_again(std::uint64_t offset, unsigned char* buffer, std::size_t capacity)
+    {
+        return source_.read_again(offset, buffer, capacity);
+    }
 
     // The end-of-file indicator: set once a read has met the end of the data (or failed).
     [[nodiscard]] bool ended() const { return ended_; }

@@ -280,6 +280,7 @@ private:
 // The byte searches of the two bulk steps at one kernel level.
 template <kernel_level Level>
 struct number_searches {
+    static constexpr kernel_level level = Level;
     static constexpr auto find_stop = find_number_text_stop<Level>;
     static constexpr auto find_stop_counting = find_number_text_stop_counting<Level>;
     static constexpr auto classify = classify_number_text<Level>;
@@ -308,11 +309,23 @@ comparison_outcome stood_still(std::uint64_t step, const identical_pass& pass)
             .answer = {.offset = pass.answer_stop, .held = held_kind::not_a_number}};
 }
 
+// How a rule compares a long number with a kept one: only chk_row_numbers keeps numbers, and
+// it reads a kept one again from the answer where the answer can be read again.
+template <sequence_rule Rule>
+long_keeping keeping_of(input_stream& answer)
+{
+    if constexpr (Rule == sequence_rule::row) {
+        return answer.can_read_again() ? long_keeping::by_reading_again : long_keeping::by_hash;
+    }
+    return long_keeping::none;
+}
+
 template <sequence_rule Rule, class Searches, step_count Count>
 inline comparison_outcome compare_sequences(input_stream& player, input_stream& answer)
 {
     number_value player_value = sentinel_value;
     number_value answer_value = sentinel_value;
+    const number_step_reader reader(Searches::level, keeping_of<Rule>(answer));
     pass_over_schedule schedule;
     last_equal_number last_passed_over;
     std::uint64_t steps = 0;
@@ -338,7 +351,8 @@ inline comparison_outcome compare_sequences(input_stream& player, input_stream& 
             // Both sides now hold the last number passed over. Its text stays in the buffer
             // until the next read, so its value is worked out only when a read follows.
             if (last_passed_over.text != nullptr) {
-                player_value = number_text_value(last_passed_over.text, last_passed_over.length);
+                player_value = number_text_value(last_passed_over.text, last_passed_over.length,
+                                                 answer.offset() - last_passed_over.length, reader.keeping());
                 answer_value = player_value;
                 last_passed_over = {};
             }
@@ -347,24 +361,23 @@ inline comparison_outcome compare_sequences(input_stream& player, input_stream& 
             answer_value = sentinel_value;
         }
         ++steps;
-        const number_read player_read = read_number(player, player_value);
-        const number_read answer_read = read_number(answer, answer_value);
+        const step_reads reads = reader.read(player, answer, player_value, answer_value);
         if constexpr (Rule == sequence_rule::grid) {
-            if (player_read.result != answer_read.result && player_read.result != -1) {
-                return decided(verdict::differs, steps, player_read, answer_read);
+            if (reads.player.result != reads.answer.result && reads.player.result != -1) {
+                return decided(verdict::differs, steps, reads.player, reads.answer);
             }
         }
-        if (player_value != answer_value) {
-            return decided(verdict::differs, steps, player_read, answer_read);
+        if (reads.long_numbers_differ || player_value != answer_value) {
+            return decided(verdict::differs, steps, reads.player, reads.answer);
         }
         if (player.ended() && answer.ended()) {
-            return decided(verdict::right, steps, player_read, answer_read);
+            return decided(verdict::right, steps, reads.player, reads.answer);
         }
-        if (!player_read.advanced && !answer_read.advanced) {
+        if (!reads.player.advanced && !reads.answer.advanced) {
             // Every later step would repeat this one. Either both sides stand at text that is
             // not a number (results 0 and 0), or one does and the other has ended.
-            const bool alike = player_read.result == answer_read.result;
-            return decided(alike ? verdict::right : verdict::differs, steps, player_read, answer_read);
+            const bool alike = reads.player.result == reads.answer.result;
+            return decided(alike ? verdict::right : verdict::differs, steps, reads.player, reads.answer);
         }
     }
 }
@@ -459,10 +472,10 @@ comparison_outcome compare_single_number(input_stream& player, input_stream& ans
 {
     number_value player_value = sentinel_value;
     number_value answer_value = sentinel_value;
-    const number_read player_first = read_number(player, player_value);
-    const number_read answer_first = read_number(answer, answer_value);
-    if (player_value != answer_value) {
-        return decided(verdict::differs, 1, player_first, answer_first);
+    const step_reads first =
+        number_step_reader(chosen_kernel_level(), long_keeping::none).read(player, answer, player_value, answer_value);
+    if (first.long_numbers_differ || player_value != answer_value) {
+        return decided(verdict::differs, 1, first.player, first.answer);
     }
     const number_read player_second = read_number(player, player_value);
     const number_read answer_second = read_number(answer, answer_value);

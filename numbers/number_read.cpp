@@ -1,6 +1,9 @@
 #include "numbers/number_read.hpp"
 
+#include "numbers/digit_run_scan.hpp"
 #include "numbers/number_text_scan.hpp"
+
+#include <algorithm>
 
 #include <sys/random.h>
 
@@ -73,11 +76,10 @@ const hash_keys& keys()
     return drawn;
 }
 
-// Collects the significant digits of one number, however many arrive in however many pieces.
-// They are packed as bytes into blocks of 16 from the front. A number of up to 16 digits is
-// its one block; a longer one is the polynomial hash of its blocks, each block a number below
-// 2^126. Numbers with the same count of digits are cut into blocks alike, so equal counts and
-// hashes stand for equal digits.
+// Hashes the significant digits of one long number, however many arrive in however many pieces.
+// They are packed as bytes into blocks of 16 from the front, and the hash is the polynomial of
+// the blocks, each block a number below 2^126. Numbers with the same count of digits are cut into
+// blocks alike, so equal counts and hashes stand for equal digits.
 class digit_collector {
 public:
     // Takes the digits at [position, end) up to the first other byte and returns where it stopped.
@@ -130,22 +132,13 @@ public:
         }
     }
 
-    [[nodiscard]] number_value value(bool negative)
+    // Stores the count of the digits taken, of which there must be more than 16, and their hash.
+    void store_hash(number_value& value)
     {
-        if (digit_count_ == 0) {
-            return {.negative = false, .long_digit_count = 0, .low = number_detail::zero_digit, .high = 0};
-        }
-        if (digit_count_ <= block_digits) {
-            return {.negative = negative,
-                    .long_digit_count = 0,
-                    .low = static_cast<std::uint64_t>(block_),
-                    .high = static_cast<std::uint64_t>(block_ >> 64U)};
-        }
         absorb_block();
-        return {.negative = negative,
-                .long_digit_count = digit_count_,
-                .low = static_cast<std::uint64_t>(hash_),
-                .high = static_cast<std::uint64_t>(hash_ >> 64U)};
+        value.long_digit_count = digit_count_;
+        value.hash_low = static_cast<std::uint64_t>(hash_);
+        value.hash_high = static_cast<std::uint64_t>(hash_ >> 64U);
     }
 
 private:
@@ -184,14 +177,143 @@ bool skip_space(input_stream& side, bool& consumed)
     return false;
 }
 
+// The first 16 significant digits of a long number, as it holds them, to start its hash with.
+void take_head(digit_collector& digits, const number_value& value)
+{
+    unsigned char head[16];
+    for (unsigned index = 0; index != 8; ++index) {
+        head[index] = static_cast<unsigned char>(value.low >> (8U * index));
+        head[8 + index] = static_cast<unsigned char>(value.high >> (8U * index));
+    }
+    digits.take(head, head + sizeof head);
+}
+
+bool same_sign_and_head(const number_value& left, const number_value& right)
+{
+    return left.negative == right.negative && left.low == right.low && left.high == right.high;
+}
+
+// Whether the next byte of `side` is a digit; looks past the last byte only when it must.
+bool digit_follows(input_stream& side)
+{
+    return side.fill() && is_digit(*side.begin());
+}
+
+// The rest of a long number on `fresh`, from its 17th digit, against the digits of `kept`,
+// read again from the answer at its place, in a buffer of fixed size.
+template <kernel_level Level>
+bool equals_read_again(input_stream& fresh, input_stream& answer, const number_value& kept)
+{
+    unsigned char copy[4096];
+    std::uint64_t offset = kept.digits_at + 16;
+    std::uint64_t remaining = kept.long_digit_count - 16;
+    while (remaining != 0) {
+        const std::size_t count =
+            answer.read_again(offset, copy, static_cast<std::size_t>(std::min<std::uint64_t>(sizeof copy, remaining)));
+        if (count == 0) {
+            return false; // the answer changed under the check: nothing shows the two equal
+        }
+        for (std::size_t done = 0; done != count;) {
+            if (!fresh.fill()) {
+                return false;
+            }
+            const std::size_t length = std::min(fresh.available(), count - done);
+            // The copy holds digits only, so any stop is a difference.
+            if (find_digit_run_stop<Level>(fresh.begin(), copy + done, length) != length) {
+                return false;
+            }
+            fresh.consume(length);
+            done += length;
+        }
+        offset += count;
+        remaining -= count;
+    }
+    return !digit_follows(fresh);
+}
+
+// The rest of a long number on `fresh` hashed, against the count and hash of `kept`.
+bool equals_by_hash(input_stream& fresh, number_value& fresh_value, const number_value& kept)
+{
+    digit_collector digits;
+    take_head(digits, fresh_value);
+    while (fresh.fill()) {
+        const unsigned char* const stop = digits.take(fresh.begin(), fresh.end());
+        fresh.consume_to(stop);
+        if (stop != fresh.end()) {
+            break;
+        }
+    }
+    digits.store_hash(fresh_value);
+    return fresh_value.long_digit_count == kept.long_digit_count && fresh_value.hash_low == kept.hash_low &&
+           fresh_value.hash_high == kept.hash_high;
+}
+
+// Both sides' long numbers from their 17th digits on, in lockstep, as far as both buffers
+// reach at a time. Counts the answer's digits into `answer_value`, and hashes them when asked.
+template <kernel_level Level>
+bool walk_in_lockstep(input_stream& player, input_stream& answer, number_value& answer_value, long_keeping keeping)
+{
+    digit_collector digits;
+    const bool hashed = keeping == long_keeping::by_hash;
+    if (hashed) {
+        take_head(digits, answer_value);
+    }
+    std::uint64_t count = 16;
+    for (;;) {
+        const bool player_has_bytes = player.fill();
+        const bool answer_has_bytes = answer.fill();
+        if (!player_has_bytes || !answer_has_bytes) {
+            // A side's data ended, so its number did: the other's must end there too.
+            if ((player_has_bytes && is_digit(*player.begin())) || (answer_has_bytes && is_digit(*answer.begin()))) {
+                return false;
+            }
+            break;
+        }
+        const std::size_t length = std::min(player.available(), answer.available());
+        const std::size_t stop = find_digit_run_stop<Level>(player.begin(), answer.begin(), length);
+        if (hashed) {
+            digits.take(answer.begin(), answer.begin() + stop);
+        }
+        count += stop;
+        player.consume(stop);
+        answer.consume(stop);
+        if (stop != length) {
+            // Both numbers end there, or one does first, or a digit differs.
+            if (is_digit(*player.begin()) || is_digit(*answer.begin())) {
+                return false;
+            }
+            break;
+        }
+    }
+    if (hashed) {
+        digits.store_hash(answer_value);
+    }
+    answer_value.long_digit_count = count;
+    return true;
+}
+
 } // namespace
 
-number_value number_text_value(const unsigned char* text, std::size_t length)
+number_value number_text_value(const unsigned char* text, std::size_t length, std::uint64_t offset,
+                               long_keeping keeping)
 {
-    const std::size_t sign = is_sign(*text) ? 1 : 0;
-    digit_collector digits;
-    digits.take(text + sign, text + length);
-    return digits.value(*text == '-');
+    const unsigned char* const end = text + length;
+    const unsigned char* const digits = skip_zero_digits(text + (is_sign(*text) ? 1 : 0), end);
+    const auto count = static_cast<std::size_t>(end - digits);
+    number_value value{.negative = *text == '-' && count != 0, .low = count == 0 ? number_detail::zero_digit : 0};
+    for (std::size_t index = 0; index != std::min<std::size_t>(count, 16); ++index) {
+        (index < 8 ? value.low : value.high) |= std::uint64_t{digits[index]} << (8U * (index % 8));
+    }
+    if (count > 16) {
+        value.long_digit_count = count;
+        value.digits_at = offset + static_cast<std::uint64_t>(digits - text);
+        if (keeping == long_keeping::by_hash) {
+            digit_collector hash;
+            hash.take(digits, end);
+            hash.store_hash(value);
+        }
+    }
+    return value;
 }
 
 number_read read_number_across_blocks(input_stream& side, number_value& value)
@@ -199,27 +321,103 @@ number_read read_number_across_blocks(input_stream& side, number_value& value)
     const bool was_ended = side.ended();
     bool consumed = false;
     if (!skip_space(side, consumed)) {
-        return {.result = -1, .advanced = consumed || !was_ended, .start = side.offset()};
+        return {.result = -1, .advanced = consumed || !was_ended, .start = side.offset(), .runs_on = false};
     }
     const std::uint64_t start = side.offset();
     const unsigned char first = *side.begin();
     const bool negative = first == '-';
     if (is_sign(first)) {
         side.consume(1);
-        if (!side.fill() || !is_digit(*side.begin())) {
-            return {.result = 0, .advanced = true, .start = start};
+        if (!digit_follows(side)) {
+            return {.result = 0, .advanced = true, .start = start, .runs_on = false};
         }
     } else if (!is_digit(first)) {
-        return {.result = 0, .advanced = consumed, .start = start};
+        return {.result = 0, .advanced = consumed, .start = start, .runs_on = false};
     }
-    digit_collector digits;
     while (side.fill()) {
-        const unsigned char* const stop = digits.take(side.begin(), side.end());
+        const unsigned char* const stop = skip_zero_digits(side.begin(), side.end());
         side.consume_to(stop);
         if (stop != side.end()) {
             break;
         }
     }
-    value = digits.value(negative);
-    return {.result = 1, .advanced = true, .start = start};
+    number_value read{.negative = negative, .digits_at = side.offset()};
+    unsigned count = 0;
+    for (; count != 16 && digit_follows(side); ++count) {
+        (count < 8 ? read.low : read.high) |= std::uint64_t{*side.begin()} << (8U * (count % 8));
+        side.consume(1);
+    }
+    const bool runs_on = count == 16 && digit_follows(side);
+    if (count == 0) {
+        read = number_value{.low = number_detail::zero_digit};
+    } else if (runs_on) {
+        read.long_digit_count = 16;
+    } else {
+        read.digits_at = 0;
+    }
+    value = read;
+    return {.result = 1, .advanced = true, .start = start, .runs_on = runs_on};
+}
+
+template <kernel_level Level>
+bool compare_long_numbers(const long_number_side& player, const long_number_side& answer, long_keeping keeping)
+{
+    if (player.read.runs_on && answer.read.runs_on) {
+        if (!same_sign_and_head(player.value, answer.value) ||
+            !walk_in_lockstep<Level>(player.stream, answer.stream, answer.value, keeping)) {
+            return false;
+        }
+        player.value = answer.value;
+        return true;
+    }
+    // One side read a long number. The other read a short one, or read none and holds -1 or,
+    // where a side keeps its number, the value both held after the last step, the answer's.
+    const long_number_side& fresh = player.read.runs_on ? player : answer;
+    const long_number_side& other = player.read.runs_on ? answer : player;
+    const number_value& kept = other.value;
+    if (keeping == long_keeping::none || other.read.result == 1 || kept.long_digit_count == 0 ||
+        !same_sign_and_head(fresh.value, kept)) {
+        return false;
+    }
+    const bool equal = keeping == long_keeping::by_reading_again
+                           ? equals_read_again<Level>(fresh.stream, answer.stream, kept)
+                           : equals_by_hash(fresh.stream, fresh.value, kept);
+    if (equal) {
+        fresh.value = kept;
+    }
+    return equal;
+}
+
+#define INSTANTIATE_LONG_NUMBERS_COMPARISON(level)                                                                     \
+    template bool compare_long_numbers<level>(const long_number_side&, const long_number_side&, long_keeping);
+#if defined(__x86_64__)
+INSTANTIATE_LONG_NUMBERS_COMPARISON(kernel_level::plain)
+INSTANTIATE_LONG_NUMBERS_COMPARISON(kernel_level::sse2)
+INSTANTIATE_LONG_NUMBERS_COMPARISON(kernel_level::ssse3)
+INSTANTIATE_LONG_NUMBERS_COMPARISON(kernel_level::avx2)
+#elif defined(__aarch64__)
+INSTANTIATE_LONG_NUMBERS_COMPARISON(kernel_level::plain)
+INSTANTIATE_LONG_NUMBERS_COMPARISON(kernel_level::neon)
+#else
+INSTANTIATE_LONG_NUMBERS_COMPARISON(kernel_level::plain)
+#endif
+#undef INSTANTIATE_LONG_NUMBERS_COMPARISON
+
+long_numbers_comparison long_numbers_comparison_at(kernel_level level)
+{
+    switch (level) {
+#if defined(__x86_64__)
+    case kernel_level::sse2:
+        return compare_long_numbers<kernel_level::sse2>;
+    case kernel_level::ssse3:
+        return compare_long_numbers<kernel_level::ssse3>;
+    case kernel_level::avx2:
+        return compare_long_numbers<kernel_level::avx2>;
+#elif defined(__aarch64__)
+    case kernel_level::neon:
+        return compare_long_numbers<kernel_level::neon>;
+#endif
+    default:
+        return compare_long_numbers<kernel_level::plain>;
+    }
 }

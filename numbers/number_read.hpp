@@ -1,26 +1,33 @@
 #pragma once
 
+#include "core/processor_features.hpp"
 #include "input/input_stream.hpp"
 
 #include <bit>
 #include <cstdint>
 #include <cstring>
 
-// A whole number by its exact value, of any length, in fixed space. Up to 16 significant
-// digits the digits themselves are kept, as bytes; longer numbers are kept as their count of
-// significant digits and a 128-bit hash of those digits, keyed at random per process, so two
-// different numbers of up to 10^12 digits are told apart except with a chance below 2^-90.
+// A whole number, of any length, in fixed space. Up to 16 significant digits the digits themselves
+// are kept, as bytes. A longer number keeps its first 16 and the count of them all, and where the
+// rest can be found: two long numbers read in one step are compared digit for digit as they are
+// read, and a long number a side keeps (chk_row_numbers) is read again from the answer's copy.
+// Where the answer cannot be read again, a kept number also holds a 128-bit hash of its digits,
+// keyed at random per process, so two different numbers of up to 10^12 digits are told apart
+// except with a chance below 2^-90.
 struct number_value {
     bool negative = false;              // never set for zero, so -0 equals 0
-    std::uint64_t long_digit_count = 0; // 0 when the digits are kept, else their count
-    std::uint64_t low = 0;              // digits 1-8, first digit in the lowest byte, or the hash's low half
-    std::uint64_t high = 0;             // digits 9-16, zero bytes after the last one, or the hash's high half
+    std::uint64_t long_digit_count = 0; // 0 up to 16 significant digits, else their count (16 while unread)
+    std::uint64_t low = 0;              // digits 1-8, first digit in the lowest byte
+    std::uint64_t high = 0;             // digits 9-16, zero bytes after the last one
+    std::uint64_t digits_at = 0;        // a long number's first significant digit, in the answer once compared
+    std::uint64_t hash_low = 0;         // a long number kept where the answer cannot be read again
+    std::uint64_t hash_high = 0;
 
     friend bool operator==(const number_value&, const number_value&) = default;
 };
 
 // What a side holds before any number read has stored one: -1.
-inline constexpr number_value sentinel_value{.negative = true, .long_digit_count = 0, .low = '1', .high = 0};
+inline constexpr number_value sentinel_value{.negative = true, .low = '1'};
 
 // Outcome of one number read. `result` is the conversion result: 1 a number was stored,
 // 0 the text there is not a number (nothing stored), -1 the data ended first (nothing stored).
@@ -28,11 +35,18 @@ inline constexpr number_value sentinel_value{.negative = true, .long_digit_count
 // did neither leaves its side exactly as it was, and will do so again on every later read.
 // `start` is the offset of the first byte after the white space: the number's sign or first
 // digit, the byte that is not a number (a sign without digits included), or the end of the data.
+// `runs_on` marks a number of more than 16 significant digits, read up to its 16th: the side
+// stands at the 17th, and compare_long_numbers reads the rest.
 struct number_read {
     int result;
     bool advanced;
     std::uint64_t start;
+    bool runs_on;
 };
+
+// How a step compares a long number with a number a side kept from an earlier step: not at all
+// (each step starts from -1), by reading the answer's copy again, or by the hash of its digits.
+enum class long_keeping { none, by_reading_again, by_hash };
 
 namespace number_detail {
 
@@ -93,12 +107,35 @@ inline constexpr std::size_t quick_read_reach = 1 + 2 * 8;
 
 } // namespace number_detail
 
-// The value of the number written at [text, text + length): an optional sign and digits. Out of
-// line, as read_number_across_blocks is.
-[[gnu::noinline]] number_value number_text_value(const unsigned char* text, std::size_t length);
+// The value of the number written at [text, text + length): an optional sign and digits, which
+// lie in the answer at `offset`; a long one is hashed when `keeping` says so. Out of line, as
+// read_number_across_blocks is.
+[[gnu::noinline]] number_value number_text_value(const unsigned char* text, std::size_t length, std::uint64_t offset,
+                                                 long_keeping keeping);
+
+// One side of a step that read a long number: its stream, its read and its value.
+struct long_number_side {
+    input_stream& stream;
+    const number_read& read;
+    number_value& value;
+};
+
+// Settles a step in which one side or both read a long number (`runs_on`), which must be
+// compared whole: returns whether the two values are equal, and if so, has read both to their
+// end and left the same value on both sides. A long number against a short one or -1 differs by
+// its count of digits alone, and is then left where it stands. Out of line: rare, and long.
+template <kernel_level Level>
+[[gnu::noinline]] bool compare_long_numbers(const long_number_side& player, const long_number_side& answer,
+                                            long_keeping keeping);
+
+using long_numbers_comparison = bool (*)(const long_number_side&, const long_number_side&, long_keeping);
+
+// compare_long_numbers at `level`, for a comparison that picks its level once at its start.
+long_numbers_comparison long_numbers_comparison_at(kernel_level level);
 
 // The general number read, for numbers that cross the end of the buffered bytes, have 16
-// digits or more, or leading zeros. Out of line wherever its caller is compiled, a program's single
+// digits or more, or leading zeros. A number of more than 16 significant digits it reads up to
+// its 16th (`runs_on`). Out of line wherever its caller is compiled, a program's single
 // source file included: the number loop is flattened (number_comparison.cpp), and with this slow
 // path inlined into it the loop would grow many times over and take the compiler most of a minute.
 [[gnu::noinline]] number_read read_number_across_blocks(input_stream& side, number_value& value);
@@ -107,7 +144,8 @@ inline constexpr std::size_t quick_read_reach = 1 + 2 * 8;
 // and decimal digits for as long as they follow, and stores the number in `value` when there
 // is one. The byte after the digits stays unread; so does a byte that cannot start a number,
 // while a sign without digits after it is consumed. The end-of-file indicator comes on only
-// when the read had to look past the last byte.
+// when the read had to look past the last byte. Of a long number it reads the first 16
+// significant digits only (`runs_on`).
 inline number_read read_number(input_stream& side, number_value& value)
 {
     using namespace number_detail;
@@ -133,7 +171,7 @@ inline number_read read_number(input_stream& side, number_value& value)
     const std::uint64_t first_stops = non_digit_bits(first);
     if ((first_stops & 0xFFU) != 0) {
         side.consume_to(position);
-        return {.result = 0, .advanced = position != start, .start = number_start};
+        return {.result = 0, .advanced = position != start, .start = number_start, .runs_on = false};
     }
     if ((first & 0xFFU) == zero_digit && (first_stops & 0xFF00U) == 0) {
         return read_number_across_blocks(side, value); // leading zeros
@@ -155,6 +193,41 @@ inline number_read read_number(input_stream& side, number_value& value)
     }
     side.consume_to(position + length);
     const bool zero = low == zero_digit && high == 0;
-    value = number_value{.negative = negative && !zero, .long_digit_count = 0, .low = low, .high = high};
-    return {.result = 1, .advanced = true, .start = number_start};
+    value = number_value{.negative = negative && !zero, .low = low, .high = high};
+    return {.result = 1, .advanced = true, .start = number_start, .runs_on = false};
 }
+
+// The two number reads of a step, and whether a long number read there differs from the other
+// side's value.
+struct step_reads {
+    number_read player;
+    number_read answer;
+    bool long_numbers_differ;
+};
+
+// The number reads of a comparison's steps, at the comparison's kernel level.
+class number_step_reader {
+public:
+    number_step_reader(kernel_level level, long_keeping keeping)
+        : long_numbers_equal_(long_numbers_comparison_at(level)),
+          keeping_(keeping)
+    {
+    }
+
+    [[nodiscard]] long_keeping keeping() const { return keeping_; }
+
+    step_reads read(input_stream& player, input_stream& answer, number_value& player_value,
+                    number_value& answer_value) const
+    {
+        const number_read player_read = read_number(player, player_value);
+        const number_read answer_read = read_number(answer, answer_value);
+        const bool long_numbers_differ =
+            (player_read.runs_on || answer_read.runs_on) &&
+            !long_numbers_equal_({player, player_read, player_value}, {answer, answer_read, answer_value}, keeping_);
+        return {.player = player_read, .answer = answer_read, .long_numbers_differ = long_numbers_differ};
+    }
+
+private:
+    long_numbers_comparison long_numbers_equal_;
+    long_keeping keeping_;
+};

@@ -1,3 +1,4 @@
+#include "numbers/number_comparison.hpp"
 #include "numbers/number_read.hpp"
 #include "numbers/number_text_scan.hpp"
 #include "support/memory_source.hpp"
@@ -42,6 +43,14 @@ std::string trace_reads(input_stream& side, std::size_t reads)
         const number_read outcome = read_number(side, value);
         trace += trace.empty() ? "" : " ";
         trace += std::to_string(outcome.result);
+        if (outcome.runs_on) {
+            // A long number is read up to its 16th significant digit; the rest is left for the
+            // comparison of the step, which is skipped here.
+            EXPECT_TRUE(number_detail::is_digit(static_cast<unsigned>(side.peek()))) << "a long read stops at a digit";
+            while (number_detail::is_digit(static_cast<unsigned>(side.peek()))) {
+                side.take();
+            }
+        }
         if (outcome.result == 1) {
             trace += '=';
             trace += describe(value);
@@ -162,6 +171,16 @@ number_value value_of(const std::string& text, const std::vector<std::size_t>& l
     return value;
 }
 
+// Whether the two texts hold the same first number, as the comparison of a step finds.
+bool same_number(const std::string& left, const std::string& right, const std::vector<std::size_t>& layout = {})
+{
+    memory_source left_source(left, layout);
+    memory_source right_source(right, layout);
+    input_stream left_side(left_source);
+    input_stream right_side(right_source);
+    return compare_single_number(left_side, right_side).result == verdict::right;
+}
+
 std::string digits_of_length(std::size_t length)
 {
     std::string digits;
@@ -184,10 +203,9 @@ TEST(NumberRead, EqualValuesWhateverTheSpellingOrLength)
         {"-" + thousand, "-0" + thousand},
     };
     for (const auto& group : groups) {
-        const number_value first = value_of(group.front());
         for (const std::string& text : group) {
             for (const auto& layout : block_layouts()) {
-                EXPECT_EQ(value_of(text, layout), first)
+                EXPECT_TRUE(same_number(text, group.front(), layout))
                     << text.substr(0, 30) << " against " << group.front().substr(0, 30) << " ("
                     << describe_layout(layout) << ")";
             }
@@ -218,7 +236,8 @@ TEST(NumberRead, DifferentValuesStayApartAtAnyLength)
         pairs.emplace_back(thousand, changed);
     }
     for (const auto& [left, right] : pairs) {
-        EXPECT_NE(value_of(left), value_of(right)) << left.substr(0, 40) << " against " << right.substr(0, 40);
+        EXPECT_FALSE(same_number(left, right)) << left.substr(0, 40) << " against " << right.substr(0, 40);
+        EXPECT_FALSE(same_number(right, left)) << right.substr(0, 40) << " against " << left.substr(0, 40);
     }
     EXPECT_NE(value_of("1"), sentinel_value);
     EXPECT_NE(value_of(std::string(25, '1')), sentinel_value);
