@@ -168,11 +168,11 @@ inline std::vector<edge_row> visible_rows()
     };
 }
 
-// A number of 70 digits, and the same digits with a space after the first `split` of them: two
-// numbers where the player has one.
+// A number of 40 digits, as the player writes it, and the same digits with a space after the
+// first `split` of them: two numbers where the player has one.
 inline std::string long_digits()
 {
-    return "3141592653589793238462643383279502884197169399375105820974944592307816";
+    return "3141592653589793238462643383279502884197";
 }
 
 inline std::string split_after(std::size_t split)
@@ -185,11 +185,11 @@ inline std::string split_after(std::size_t split)
 // differs.
 inline std::vector<edge_row> sequence_rows()
 {
-    const std::string long_number = long_digits().substr(0, 64);
+    const std::string long_number = "3141592653589793238462643383279502884197169399375105820974944592";
     std::string changed = long_number;
     changed[40] = '0';
-    // Enough numbers after the one that decides for the comparison to judge it among whole
-    // 64-byte windows of both sides.
+    // Numbers before the long one, and enough after it for whole 64-byte windows of both sides.
+    const std::string fillers = "10 20 30 40 50 60 70 80 90 1000 ";
     const std::string tail = " 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25 26 27 28 29 30\n";
     return {
         {sequences_give(right, right, right), "1 2 3\n", "1 2 3\n", "equal numbers"},
@@ -238,20 +238,19 @@ inline std::vector<edge_row> sequence_rows()
         {sequences_give(differs, differs, differs), long_number + "\n", changed + "\n", "one digit changed"},
         {sequences_give(differs, differs, differs), "-" + long_number, long_number, "the sign of a long number"},
         {sequences_give(differs, differs, differs), "99999999999999999999", "", "a long number against nothing"},
-        // The 64-byte windows the numbers are paired in start at the first number they hold: a
-        // number of more digits goes on past the window's last byte.
-        {sequences_give(differs, differs, differs), long_digits() + tail, split_after(64) + tail,
-         "one number across a window's edge against two"},
-        {sequences_give(differs, differs, differs), "1 2 " + long_digits() + tail, "1 2 " + split_after(64) + tail,
-         "the same after other numbers"},
-        {sequences_give(differs, differs, differs), split_after(64) + tail, long_digits() + tail,
-         "two numbers against one across the edge"},
-        {sequences_give(differs, differs, differs), long_digits() + tail, split_after(63) + tail,
-         "split one byte before the edge"},
-        {sequences_give(differs, differs, differs), long_digits() + tail, split_after(65) + tail,
-         "split one byte after the edge"},
-        {sequences_give(right, right, right), long_digits() + tail, "+" + long_digits() + tail,
-         "the same long number, one sign more"},
+        // Where the sides are spaced differently, their numbers are paired 64 bytes at a time
+        // from the first byte that differs, here the separator after "2". The long number starts
+        // 32 bytes later, so that 31 of its digits lie in the window and the rest after its edge.
+        {sequences_give(differs, differs, differs), "1 2 " + fillers + long_digits() + tail,
+         "1 2\n" + fillers + split_after(31) + tail, "one number across a window's edge against two"},
+        {sequences_give(differs, differs, differs), "1 2\n" + fillers + split_after(31) + tail,
+         "1 2 " + fillers + long_digits() + tail, "two numbers against one across the edge"},
+        {sequences_give(differs, differs, differs), "1 2 " + fillers + long_digits() + tail,
+         "1 2\n" + fillers + split_after(30) + tail, "split one byte before the edge"},
+        {sequences_give(differs, differs, differs), "1 2 " + fillers + long_digits() + tail,
+         "1 2\n" + fillers + split_after(32) + tail, "split one byte after the edge"},
+        {sequences_give(right, right, right), "1 2 " + fillers + long_digits() + tail,
+         "1 2\n" + fillers + long_digits() + tail, "the same long number across the edge"},
         {sequences_give(right, right, right), "1.5\n", "1.5\n", "both stand still at the same text"},
         {sequences_give(differs, differs, differs), "1 2 3 x\n", "1 2 3\n", "text against the end"},
         {sequences_give(differs, differs, differs), "1 2 3\n", "1 2 3 x\n", "the end against text"},
