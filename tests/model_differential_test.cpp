@@ -2,7 +2,9 @@
 // apart, judged by the real comparison code and by the plain model, which must agree on the
 // whole outcome: the verdict, the deciding step and where each side stood. The pairs run one
 // byte per block, in whole buffers, and behind a long shared prefix that takes the bulk paths
-// and their step counts. The fuzzers search far larger inputs; this sweep runs with every build.
+// and their step counts; a second sweep puts pairs of edge bytes at every offset of a 64-byte
+// vector behind such prefixes. Both run at every kernel level. The fuzzers search far larger
+// inputs; these sweeps run with every build.
 
 #include "core/compare.hpp"
 #include "model/edge_cases.hpp"
@@ -95,25 +97,31 @@ void expect_model_outcomes(const rule_info& rule)
     for (const std::string& player_output : strings) {
         for (const std::string& standard_answer : strings) {
             const comparison_outcome expected = model(player_output, standard_answer);
-            for (const reader_setup& setup : setups) {
-                const comparison_outcome real = judge(rule.id, player_output, standard_answer, setup);
-                if (real != expected && ++failures <= 10) {
-                    ADD_FAILURE() << program << " on '" << player_output << "' against '" << standard_answer
-                                  << "', buffer " << setup.buffer_size << ": " << described(real) << ", the model says "
-                                  << described(expected);
-                }
-            }
+            std::vector<comparison_outcome> long_expected;
             for (const std::string& prefix : prefixes) {
-                const std::string long_player = prefix + player_output;
-                const std::string long_answer = prefix + standard_answer;
-                const comparison_outcome long_expected = model(long_player, long_answer);
-                const comparison_outcome long_real = judge(rule.id, long_player, long_answer, setups[1]);
-                if (long_real != long_expected && ++failures <= 10) {
-                    ADD_FAILURE() << program << " on '" << player_output << "' against '" << standard_answer
-                                  << "' behind '" << prefix << "': " << described(long_real) << ", the model says "
-                                  << described(long_expected);
-                }
+                long_expected.push_back(model(prefix + player_output, prefix + standard_answer));
             }
+            at_every_kernel_level([&](kernel_level level) {
+                for (const reader_setup& setup : setups) {
+                    const comparison_outcome real = judge(rule.id, player_output, standard_answer, setup);
+                    if (real != expected && ++failures <= 10) {
+                        ADD_FAILURE() << program << " at " << name_of(level) << " on '" << player_output
+                                      << "' against '" << standard_answer << "', buffer " << setup.buffer_size << ": "
+                                      << described(real) << ", the model says " << described(expected);
+                    }
+                }
+                for (std::size_t index = 0; index < prefixes.size(); ++index) {
+                    const std::string& prefix = prefixes[index];
+                    const comparison_outcome long_real =
+                        judge(rule.id, prefix + player_output, prefix + standard_answer, setups[1]);
+                    if (long_real != long_expected[index] && ++failures <= 10) {
+                        ADD_FAILURE() << program << " at " << name_of(level) << " on '" << player_output
+                                      << "' against '" << standard_answer << "' behind '" << prefix
+                                      << "': " << described(long_real) << ", the model says "
+                                      << described(long_expected[index]);
+                    }
+                }
+            });
         }
     }
     EXPECT_EQ(failures, 0) << program;
