@@ -98,6 +98,7 @@ void expect_model_outcomes(const rule_info& rule)
         for (const std::string& standard_answer : strings) {
             const comparison_outcome expected = model(player_output, standard_answer);
             std::vector<comparison_outcome> long_expected;
+            long_expected.reserve(prefixes.size());
             for (const std::string& prefix : prefixes) {
                 long_expected.push_back(model(prefix + player_output, prefix + standard_answer));
             }
@@ -214,6 +215,27 @@ using sweep_part = std::tuple<rule_info, std::size_t>;
 
 class ModelDifferentialBehindPrefixes : public testing::TestWithParam<sweep_part> {};
 
+// Judges every pair of the sweep between the two prefixes and the tail, at every kernel level and
+// by the model; reports the first few that disagree and adds up how many did.
+void sweep_pairs_between(const rule_info& rule, const std::string& player_prefix, const std::string& answer_prefix,
+                         const std::string& tail, const std::string& where, int& failures)
+{
+    const checker_model::model_rule model = checker_model::model_rule_of(rule.id);
+    for (const std::pair<std::string, std::string>& pair_of : edge_pairs()) {
+        const std::string player_output = player_prefix + pair_of.first + tail;
+        const std::string standard_answer = answer_prefix + pair_of.second + tail;
+        const comparison_outcome expected = model(player_output, standard_answer);
+        at_every_kernel_level([&](kernel_level level) {
+            const comparison_outcome real = judge(rule.id, player_output, standard_answer, {{}, 4096});
+            if (real != expected && ++failures <= 10) {
+                ADD_FAILURE() << program_name(rule) << " at " << name_of(level) << " on " << shown(pair_of.first)
+                              << " against " << shown(pair_of.second) << " " << where << ": " << described(real)
+                              << ", the model says " << described(expected);
+            }
+        });
+    }
+}
+
 // Every pair of the sweep, behind every prefix length from 96 to 159 (so that the pair's first
 // byte falls on every offset of a 64-byte vector), at the end of the data and before a shared
 // tail, judged at every kernel level and by the model.
@@ -221,8 +243,6 @@ TEST_P(ModelDifferentialBehindPrefixes, AgreeOnEveryPairAtEveryOffsetAndLevel)
 {
     const rule_info& rule = std::get<0>(GetParam());
     const std::size_t first_offset = std::get<1>(GetParam());
-    const checker_model::model_rule model = checker_model::model_rule_of(rule.id);
-    const reader_setup whole_buffers{{}, 4096};
     int failures = 0;
     for (const prefix_kind& kind : prefix_kinds()) {
         if (kind.family != rule.family) {
@@ -230,26 +250,11 @@ TEST_P(ModelDifferentialBehindPrefixes, AgreeOnEveryPairAtEveryOffsetAndLevel)
         }
         for (std::size_t length = shortest_prefix + first_offset;
              length < shortest_prefix + first_offset + offsets_per_run; ++length) {
-            const std::string player_prefix = kind.player.substr(0, length);
-            const std::string answer_prefix = kind.answer.substr(0, length);
             for (const std::string& tail : {std::string(), shared_tail(rule.family)}) {
-                for (const std::pair<std::string, std::string>& pair : edge_pairs()) {
-                    const std::string& player_pair = pair.first;
-                    const std::string& answer_pair = pair.second;
-                    const std::string player_output = player_prefix + player_pair + tail;
-                    const std::string standard_answer = answer_prefix + answer_pair + tail;
-                    const comparison_outcome expected = model(player_output, standard_answer);
-                    at_every_kernel_level([&](kernel_level level) {
-                        const comparison_outcome real = judge(rule.id, player_output, standard_answer, whole_buffers);
-                        if (real != expected && ++failures <= 10) {
-                            ADD_FAILURE()
-                                << program_name(rule) << " at " << name_of(level) << " on " << shown(player_pair)
-                                << " against " << shown(answer_pair) << " behind " << length << " bytes of "
-                                << kind.name << (tail.empty() ? ", at the end" : ", before the tail") << ": "
-                                << described(real) << ", the model says " << described(expected);
-                        }
-                    });
-                }
+                const std::string where = "behind " + std::to_string(length) + " bytes of " + kind.name +
+                                          (tail.empty() ? ", at the end" : ", before the tail");
+                sweep_pairs_between(rule, kind.player.substr(0, length), kind.answer.substr(0, length), tail, where,
+                                    failures);
             }
         }
     }

@@ -185,12 +185,6 @@ inline std::string split_after(std::size_t split)
 // differs.
 inline std::vector<edge_row> sequence_rows()
 {
-    const std::string long_number = "3141592653589793238462643383279502884197169399375105820974944592";
-    std::string changed = long_number;
-    changed[40] = '0';
-    // Numbers before the long one, and enough after it for whole 64-byte windows of both sides.
-    const std::string fillers = "10 20 30 40 50 60 70 80 90 1000 ";
-    const std::string tail = " 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25 26 27 28 29 30\n";
     return {
         {sequences_give(right, right, right), "1 2 3\n", "1 2 3\n", "equal numbers"},
         {sequences_give(right, right, right), "1 2 3", "1 2 3\n", "a missing final newline"},
@@ -223,6 +217,31 @@ inline std::vector<edge_row> sequence_rows()
         {sequences_give(differs, right, right), "1 -\n", "1\n", "a sign without digits against the end"},
         {sequences_give(right, right, right), "1\n", "1 -\n", "the same on the answer side"},
         {sequences_give(differs, differs, differs), "1 - 2\n", "1 2\n", "a lone sign before a number"},
+        {sequences_give(right, right, right), "1.5\n", "1.5\n", "both stand still at the same text"},
+        {sequences_give(differs, differs, differs), "1 2 3 x\n", "1 2 3\n", "text against the end"},
+        {sequences_give(differs, differs, differs), "1 2 3\n", "1 2 3 x\n", "the end against text"},
+        {sequences_give(right, right, right), "1 2 3 x\n", "1 2 3 y\n", "both stand still at different text"},
+        {sequences_give(differs, differs, differs), "x", "", "text against nothing"},
+        {sequences_give(differs, differs, differs), "", "x", "nothing against text"},
+        {sequences_give(right, right, right), "abc", "xyz", "no numbers at all"},
+        {sequences_give(right, right, right), "1 2 -x", "1 2 -y", "signs that no digit follows"},
+        {sequences_give(right, right, right), "1 2 - x", "1 2 y", "a lone sign, then text"},
+        {sequences_give(differs, differs, right), "5 x", "5 5 x", "row reads the repeated 5 as its kept value"},
+        {sequences_give(differs, differs, right), "5 5 5 x", "5 x", "the same on the player's side"},
+        {sequences_give(differs, right, right), "-1 x", "x", "-1 before text against text"},
+    };
+}
+
+// Numbers past 32 and 64 bits and past the 64-byte windows that equal numbers are paired in.
+inline std::vector<edge_row> long_number_rows()
+{
+    const std::string long_number = "3141592653589793238462643383279502884197169399375105820974944592";
+    std::string changed = long_number;
+    changed[40] = '0';
+    // Numbers before the long one, and enough after it for whole 64-byte windows of both sides.
+    const std::string fillers = "10 20 30 40 50 60 70 80 90 1000 ";
+    const std::string tail = " 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25 26 27 28 29 30\n";
+    return {
         {sequences_give(differs, differs, differs), "4294967297\n", "1\n", "no wrap at 32 bits"},
         {sequences_give(differs, differs, differs), "99999999999999999999\n", "-1\n", "no wrap at 64 bits"},
         {sequences_give(differs, differs, differs), "2147483648\n", "-2147483648\n", "the sign of a large number"},
@@ -251,18 +270,6 @@ inline std::vector<edge_row> sequence_rows()
          "1 2\n" + fillers + split_after(32) + tail, "split one byte after the edge"},
         {sequences_give(right, right, right), "1 2 " + fillers + long_digits() + tail,
          "1 2\n" + fillers + long_digits() + tail, "the same long number across the edge"},
-        {sequences_give(right, right, right), "1.5\n", "1.5\n", "both stand still at the same text"},
-        {sequences_give(differs, differs, differs), "1 2 3 x\n", "1 2 3\n", "text against the end"},
-        {sequences_give(differs, differs, differs), "1 2 3\n", "1 2 3 x\n", "the end against text"},
-        {sequences_give(right, right, right), "1 2 3 x\n", "1 2 3 y\n", "both stand still at different text"},
-        {sequences_give(differs, differs, differs), "x", "", "text against nothing"},
-        {sequences_give(differs, differs, differs), "", "x", "nothing against text"},
-        {sequences_give(right, right, right), "abc", "xyz", "no numbers at all"},
-        {sequences_give(right, right, right), "1 2 -x", "1 2 -y", "signs that no digit follows"},
-        {sequences_give(right, right, right), "1 2 - x", "1 2 y", "a lone sign, then text"},
-        {sequences_give(differs, differs, right), "5 x", "5 5 x", "row reads the repeated 5 as its kept value"},
-        {sequences_give(differs, differs, right), "5 5 5 x", "5 x", "the same on the player's side"},
-        {sequences_give(differs, right, right), "-1 x", "x", "-1 before text against text"},
     };
 }
 
@@ -310,7 +317,8 @@ inline const std::vector<edge_row>& edge_table()
     static const std::vector<edge_row> rows = [] {
         using namespace edge_table_detail;
         std::vector<edge_row> all;
-        for (std::vector<edge_row> (*part)() : {verbatim_rows, visible_rows, sequence_rows, single_number_rows}) {
+        for (std::vector<edge_row> (*part)() :
+             {verbatim_rows, visible_rows, sequence_rows, long_number_rows, single_number_rows}) {
             for (edge_row& row : part()) {
                 all.push_back(std::move(row));
             }
