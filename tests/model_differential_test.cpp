@@ -163,9 +163,9 @@ const std::vector<std::pair<std::string, std::string>>& edge_pairs()
     return pairs;
 }
 
-// A prefix of the two sides, `length` bytes long, that decides nothing, then the pair and
-// perhaps a tail that both sides share: long enough for the vector loops before the pair, and
-// with the tail for the loops and the 64-byte windows of numbers to reach past it.
+// The two sides' prefixes, cut to each length of the sweep: they decide nothing, and are long
+// enough for the vector loops and the 64-byte windows of numbers to run before the pair. With
+// the tail after the pair, those loops and windows reach past it too.
 struct prefix_kind {
     const char* name;
     rule_family family;
