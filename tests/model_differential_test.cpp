@@ -2,14 +2,20 @@
 // apart, judged by the real comparison code and by the plain model, which must agree on the
 // whole outcome: the verdict, the deciding step and where each side stood. The pairs run one
 // byte per block, in whole buffers, and behind a long shared prefix that takes the bulk paths
-// and their step counts. The fuzzers search far larger inputs; this sweep runs with every build.
+// and their step counts; a second sweep puts pairs of edge bytes at every offset of a 64-byte
+// vector behind such prefixes. Both run at every kernel level. The fuzzers search far larger
+// inputs; these sweeps run with every build.
 
 #include "core/compare.hpp"
 #include "model/edge_cases.hpp"
+#include "support/kernel_levels.hpp"
 #include "support/memory_source.hpp"
 #include "support/outcome_text.hpp"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -25,6 +31,21 @@ std::vector<std::string> all_strings_up_to(std::size_t length, const std::string
         }
     }
     return strings;
+}
+
+std::string shown(const std::string& bytes)
+{
+    std::string text;
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x21 && byte < 0x7F && byte != '\'') {
+            text += c;
+        } else {
+            constexpr char hex[] = "0123456789ABCDEF";
+            text += {'\\', 'x', hex[byte >> 4U], hex[byte & 0xFU]};
+        }
+    }
+    return "'" + text + "'";
 }
 
 struct reader_setup {
@@ -76,25 +97,32 @@ void expect_model_outcomes(const rule_info& rule)
     for (const std::string& player_output : strings) {
         for (const std::string& standard_answer : strings) {
             const comparison_outcome expected = model(player_output, standard_answer);
-            for (const reader_setup& setup : setups) {
-                const comparison_outcome real = judge(rule.id, player_output, standard_answer, setup);
-                if (real != expected && ++failures <= 10) {
-                    ADD_FAILURE() << program << " on '" << player_output << "' against '" << standard_answer
-                                  << "', buffer " << setup.buffer_size << ": " << described(real) << ", the model says "
-                                  << described(expected);
-                }
-            }
+            std::vector<comparison_outcome> long_expected;
+            long_expected.reserve(prefixes.size());
             for (const std::string& prefix : prefixes) {
-                const std::string long_player = prefix + player_output;
-                const std::string long_answer = prefix + standard_answer;
-                const comparison_outcome long_expected = model(long_player, long_answer);
-                const comparison_outcome long_real = judge(rule.id, long_player, long_answer, setups[1]);
-                if (long_real != long_expected && ++failures <= 10) {
-                    ADD_FAILURE() << program << " on '" << player_output << "' against '" << standard_answer
-                                  << "' behind '" << prefix << "': " << described(long_real) << ", the model says "
-                                  << described(long_expected);
-                }
+                long_expected.push_back(model(prefix + player_output, prefix + standard_answer));
             }
+            at_every_kernel_level([&](kernel_level level) {
+                for (const reader_setup& setup : setups) {
+                    const comparison_outcome real = judge(rule.id, player_output, standard_answer, setup);
+                    if (real != expected && ++failures <= 10) {
+                        ADD_FAILURE() << program << " at " << name_of(level) << " on '" << player_output
+                                      << "' against '" << standard_answer << "', buffer " << setup.buffer_size << ": "
+                                      << described(real) << ", the model says " << described(expected);
+                    }
+                }
+                for (std::size_t index = 0; index < prefixes.size(); ++index) {
+                    const std::string& prefix = prefixes[index];
+                    const comparison_outcome long_real =
+                        judge(rule.id, prefix + player_output, prefix + standard_answer, setups[1]);
+                    if (long_real != long_expected[index] && ++failures <= 10) {
+                        ADD_FAILURE() << program << " at " << name_of(level) << " on '" << player_output
+                                      << "' against '" << standard_answer << "' behind '" << prefix
+                                      << "': " << described(long_real) << ", the model says "
+                                      << described(long_expected[index]);
+                    }
+                }
+            });
         }
     }
     EXPECT_EQ(failures, 0) << program;
@@ -106,6 +134,141 @@ TEST(ModelDifferential, EveryRuleAgreesWithTheModelOnEveryShortPair)
         expect_model_outcomes(rule);
     }
 }
+
+// The bytes of the sweep behind long prefixes: the ends of the ranges that the rules and the
+// vector classifications tell apart (0x7F and 0x80, the last visible byte and the first that
+// ends a verbatim line; 0x21, the first visible byte after the space), 0xFF, the white space
+// that the rules treat differently (newline, carriage return, tab, space), digits at both ends
+// of their range and both signs.
+const std::string edge_alphabet = "\x7F\x80\xFF\n\r\t !09+-";
+
+// The pairs of the sweep behind long prefixes: strings of up to two bytes over the alphabet (157
+// of them), each with every string that has at most one byte or the same first byte, 5641
+// pairs. Two two-byte strings that differ in their first byte are left out, and so are three
+// bytes: 24649 or 3.5 million pairs at each of 64 offsets would take minutes.
+const std::vector<std::pair<std::string, std::string>>& edge_pairs()
+{
+    static const std::vector<std::pair<std::string, std::string>> pairs = [] {
+        const std::vector<std::string> strings = all_strings_up_to(2, edge_alphabet);
+        std::vector<std::pair<std::string, std::string>> made;
+        for (const std::string& player : strings) {
+            for (const std::string& answer : strings) {
+                if (player.size() <= 1 || answer.size() <= 1 || player[0] == answer[0]) {
+                    made.emplace_back(player, answer);
+                }
+            }
+        }
+        return made;
+    }();
+    return pairs;
+}
+
+// The two sides' prefixes, cut to each length of the sweep: they decide nothing, and are long
+// enough for the vector loops and the 64-byte windows of numbers to run before the pair. With
+// the tail after the pair, those loops and windows reach past it too.
+struct prefix_kind {
+    const char* name;
+    rule_family family;
+    std::string player;
+    std::string answer;
+};
+
+std::string repeated_up_to(const std::string& piece, std::size_t length)
+{
+    std::string text;
+    while (text.size() < length) {
+        text += piece;
+    }
+    return text.substr(0, length);
+}
+
+constexpr std::size_t shortest_prefix = 96;
+constexpr std::size_t vector_width = 64;
+
+const std::vector<prefix_kind>& prefix_kinds()
+{
+    constexpr std::size_t longest = shortest_prefix + vector_width - 1;
+    static const std::vector<prefix_kind> kinds = [] {
+        const std::string words = repeated_up_to("ab cd\tef gh ", longest);
+        const std::string numbers = repeated_up_to("12 -3 +45\n6 789 0 ", longest);
+        std::string numbers_spaced_otherwise = numbers;
+        std::replace(numbers_spaced_otherwise.begin(), numbers_spaced_otherwise.end(), ' ', '\n');
+        return std::vector<prefix_kind>{
+            {"the same words", rule_family::text, words, words},
+            {"the same numbers", rule_family::number, numbers, numbers},
+            {"numbers spaced otherwise", rule_family::number, numbers, numbers_spaced_otherwise},
+        };
+    }();
+    return kinds;
+}
+
+const std::string& shared_tail(rule_family family)
+{
+    static const std::string words = " " + repeated_up_to("ab cd\tef gh ", 100);
+    static const std::string numbers = " " + repeated_up_to("1 22 -3 +4\n", 100);
+    return family == rule_family::text ? words : numbers;
+}
+
+// One rule and a quarter of the offsets, so that the sweep spreads over parallel test runs.
+constexpr std::size_t offsets_per_run = vector_width / 4;
+using sweep_part = std::tuple<rule_info, std::size_t>;
+
+class ModelDifferentialBehindPrefixes : public testing::TestWithParam<sweep_part> {};
+
+// Judges every pair of the sweep between the two prefixes and the tail, at every kernel level and
+// by the model; reports the first few that disagree and adds up how many did.
+void sweep_pairs_between(const rule_info& rule, const std::string& player_prefix, const std::string& answer_prefix,
+                         const std::string& tail, const std::string& where, int& failures)
+{
+    const checker_model::model_rule model = checker_model::model_rule_of(rule.id);
+    for (const std::pair<std::string, std::string>& pair_of : edge_pairs()) {
+        const std::string player_output = player_prefix + pair_of.first + tail;
+        const std::string standard_answer = answer_prefix + pair_of.second + tail;
+        const comparison_outcome expected = model(player_output, standard_answer);
+        at_every_kernel_level([&](kernel_level level) {
+            const comparison_outcome real = judge(rule.id, player_output, standard_answer, {{}, 4096});
+            if (real != expected && ++failures <= 10) {
+                ADD_FAILURE() << program_name(rule) << " at " << name_of(level) << " on " << shown(pair_of.first)
+                              << " against " << shown(pair_of.second) << " " << where << ": " << described(real)
+                              << ", the model says " << described(expected);
+            }
+        });
+    }
+}
+
+// Every pair of the sweep, behind every prefix length from 96 to 159 (so that the pair's first
+// byte falls on every offset of a 64-byte vector), at the end of the data and before a shared
+// tail, judged at every kernel level and by the model.
+TEST_P(ModelDifferentialBehindPrefixes, AgreeOnEveryPairAtEveryOffsetAndLevel)
+{
+    const rule_info& rule = std::get<0>(GetParam());
+    const std::size_t first_offset = std::get<1>(GetParam());
+    int failures = 0;
+    for (const prefix_kind& kind : prefix_kinds()) {
+        if (kind.family != rule.family) {
+            continue;
+        }
+        for (std::size_t length = shortest_prefix + first_offset;
+             length < shortest_prefix + first_offset + offsets_per_run; ++length) {
+            for (const std::string& tail : {std::string(), shared_tail(rule.family)}) {
+                const std::string where = "behind " + std::to_string(length) + " bytes of " + kind.name +
+                                          (tail.empty() ? ", at the end" : ", before the tail");
+                sweep_pairs_between(rule, kind.player.substr(0, length), kind.answer.substr(0, length), tail, where,
+                                    failures);
+            }
+        }
+    }
+    EXPECT_EQ(failures, 0) << program_name(rule);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryRule, ModelDifferentialBehindPrefixes,
+                         testing::Combine(testing::ValuesIn(all_rules),
+                                          testing::Values(0, offsets_per_run, 2 * offsets_per_run,
+                                                          3 * offsets_per_run)),
+                         [](const testing::TestParamInfo<sweep_part>& info) {
+                             return std::string(std::get<0>(info.param).name) + "_offsets_" +
+                                    std::to_string(std::get<1>(info.param)) + "_up";
+                         });
 
 // The programs that report no step leave the bulk counts out; the verdict and the places must
 // not change with that.

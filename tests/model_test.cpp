@@ -48,13 +48,17 @@ std::string shown(const std::string& contents)
     return "'" + text + "'";
 }
 
-TEST(Model, GivesTheDocumentedVerdictOfEveryEdgeCase)
+TEST(Model, GivesTheVerdictAndStepOfEveryEdgeCase)
 {
-    for (const checker_model::checker_cases& table : checker_model::edge_case_tables()) {
-        const checker_model::model_rule rule = checker_model::model_rule_of(table.checker);
-        for (const checker_model::edge_case& each : table.cases) {
-            EXPECT_STREQ(verdict_name(rule(each.player, each.answer).result), verdict_name(each.expected))
-                << table.checker << " on " << shown(each.player) << " against " << shown(each.answer);
+    for (const checker_model::edge_row& row : checker_model::edge_table()) {
+        for (const checker_model::rule_verdict& each : row.verdicts) {
+            const comparison_outcome outcome = checker_model::model_rule_of(each.rule)(row.player, row.answer);
+            const std::string context = program_name(info_of(each.rule)) + " on " + shown(row.player) + " against " +
+                                        shown(row.answer) + " (" + row.why + ")";
+            EXPECT_STREQ(verdict_name(outcome.result), verdict_name(each.expected)) << context;
+            if (each.step != 0) {
+                EXPECT_EQ(outcome.step, each.step) << context;
+            }
         }
     }
 }

@@ -1,5 +1,8 @@
 #include "numbers/number_comparison.hpp"
+#include "support/edge_table_checks.hpp"
+#include "support/kernel_levels.hpp"
 #include "support/memory_source.hpp"
+#include "support/outcome_text.hpp"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -12,11 +15,6 @@ namespace {
 constexpr verdict right = verdict::right;
 constexpr verdict differs = verdict::differs;
 
-std::string verdict_name(verdict result)
-{
-    return result == right ? "right" : "differs";
-}
-
 using comparison = std::function<comparison_outcome(input_stream&, input_stream&)>;
 
 comparison sequences(sequence_rule rule)
@@ -25,8 +23,6 @@ comparison sequences(sequence_rule rule)
         return compare_number_sequences(rule, step_count::kept, player, answer);
     };
 }
-
-const comparison single = compare_single_number;
 
 verdict judge(const comparison& compare, const std::string& player_text, const std::string& answer_text,
               const std::vector<std::size_t>& layout, std::size_t capacity)
@@ -51,97 +47,32 @@ struct sequence_case {
 // boundary falls inside digit runs, after signs, inside white space and between the sides.
 void expect_sequence_verdicts(const std::vector<sequence_case>& cases)
 {
-    for (const sequence_case& each : cases) {
-        const std::pair<sequence_rule, verdict> expected[] = {
-            {sequence_rule::grid, each.grid}, {sequence_rule::column, each.column}, {sequence_rule::row, each.row}};
-        for (const auto& [rule, expected_verdict] : expected) {
-            for (const auto& layout : block_layouts()) {
-                for (const std::size_t capacity : {1U, 3U, 16U, 64U, 100U, 4096U}) {
-                    EXPECT_EQ(verdict_name(judge(sequences(rule), each.player, each.answer, layout, capacity)),
-                              verdict_name(expected_verdict))
-                        << (rule == sequence_rule::grid     ? "grid"
-                            : rule == sequence_rule::column ? "column"
-                                                            : "row")
-                        << " on '" << each.player.substr(0, 60) << "' against '" << each.answer.substr(0, 60) << "' ("
-                        << describe_layout(layout) << ", buffer " << capacity << ")";
+    at_every_kernel_level([&](kernel_level level) {
+        for (const sequence_case& each : cases) {
+            const std::pair<sequence_rule, verdict> expected[] = {
+                {sequence_rule::grid, each.grid}, {sequence_rule::column, each.column}, {sequence_rule::row, each.row}};
+            for (const auto& [rule, expected_verdict] : expected) {
+                for (const auto& layout : block_layouts()) {
+                    for (const std::size_t capacity : {1U, 3U, 16U, 64U, 100U, 4096U}) {
+                        EXPECT_STREQ(verdict_name(judge(sequences(rule), each.player, each.answer, layout, capacity)),
+                                     verdict_name(expected_verdict))
+                            << (rule == sequence_rule::grid     ? "grid"
+                                : rule == sequence_rule::column ? "column"
+                                                                : "row")
+                            << " on '" << each.player.substr(0, 60) << "' against '" << each.answer.substr(0, 60)
+                            << "' (" << describe_layout(layout) << ", buffer " << capacity << ", " << name_of(level)
+                            << ")";
+                    }
                 }
             }
         }
-    }
-}
-
-TEST(NumberSequenceRules, JudgeLayoutSignsAndMissingNumbers)
-{
-    expect_sequence_verdicts({
-        {"1 2 3\n", "1 2 3\n", right, right, right},
-        {"1 2 3", "1 2 3\n", right, right, right},
-        {"1\n2\n3\n", "1 2 3\n", right, right, right},
-        {" \t1\r\n2\r\n3\r\n", "1 2 3\n", right, right, right},
-        {"1 2 3\n\n\n", "1 2 3", right, right, right},
-        {"1\v2\f3", "1 2 3", right, right, right},
-        {"+1 02 003\n", "1 2 3\n", right, right, right},
-        {"0\n", "-0\n", right, right, right},
-        {"123\n", "1 2 3\n", differs, differs, differs},
-        {"1 2 3\n", "3 2 1\n", differs, differs, differs},
-        {"1 2 3 4\n", "1 2 3\n", differs, differs, differs},
-        {"1 2\n", "1 2 3\n", differs, differs, differs},
-        {"1 2\n", "1 2 2\n", differs, differs, right},
-        {"1 2 2 2\n", "1 2\n", differs, differs, right},
-        {"1 2 2 3\n", "1 2\n", differs, differs, differs},
-        {"1 2\n", "1 2 -1\n", right, right, differs},
-        {"1 2 -1\n", "1 2\n", differs, right, differs},
-        {"1 2 3\n", "1 2 -1 3\n", differs, differs, differs},
-        {"", "", right, right, right},
-        {"\n\n", "", right, right, right},
-        {"", "-1 -1 -1\n", right, right, right},
-        {"-1 -1 -1\n", "", differs, right, right},
-        {"", "5\n", differs, differs, differs},
-        {"5\n", "", differs, differs, differs},
-        {"1 x 3\n", "1 2 3\n", differs, differs, differs},
-        {"1 2 3\n", "1 x 3\n", differs, differs, differs},
-        {"1.5\n", "1\n", differs, differs, differs},
-        {"1 -\n", "1\n", differs, right, right},
-        {"1\n", "1 -\n", right, right, right},
-        {"1 - 2\n", "1 2\n", differs, differs, differs},
     });
 }
 
-TEST(NumberSequenceRules, CompareExactValuesOfAnyLength)
+// The number rows of the edge table, through each rule's comparison.
+TEST(NumberRules, GiveTheVerdictAndStepOfEveryEdgeCase)
 {
-    const std::string long_number = "3141592653589793238462643383279502884197169399375105820974944592";
-    std::string changed = long_number;
-    changed[40] = '0';
-    expect_sequence_verdicts({
-        {"4294967297\n", "1\n", differs, differs, differs},
-        {"99999999999999999999\n", "-1\n", differs, differs, differs},
-        {"2147483648\n", "-2147483648\n", differs, differs, differs},
-        {"2147483648 -2147483649\n", "+2147483648 -0002147483649\n", right, right, right},
-        {long_number + "\n", "000" + long_number, right, right, right},
-        {long_number + " " + long_number, long_number, differs, differs, right},
-        {long_number + "\n", changed + "\n", differs, differs, differs},
-        {"-" + long_number, long_number, differs, differs, differs},
-        {"99999999999999999999", "", differs, differs, differs},
-    });
-}
-
-// Steps that would repeat forever end: right when both sides stand at text that is not a
-// number, differs when one does and the other has ended.
-TEST(NumberSequenceRules, EndStepsThatStopMakingProgress)
-{
-    expect_sequence_verdicts({
-        {"1.5\n", "1.5\n", right, right, right},
-        {"1 2 3 x\n", "1 2 3\n", differs, differs, differs},
-        {"1 2 3\n", "1 2 3 x\n", differs, differs, differs},
-        {"1 2 3 x\n", "1 2 3 y\n", right, right, right},
-        {"x", "", differs, differs, differs},
-        {"", "x", differs, differs, differs},
-        {"abc", "xyz", right, right, right},
-        {"1 2 -x", "1 2 -y", right, right, right},
-        {"1 2 - x", "1 2 y", right, right, right},
-        {"5 x", "5 5 x", differs, differs, right},
-        {"5 5 5 x", "5 x", differs, differs, right},
-        {"-1 x", "x", differs, right, right},
-    });
+    expect_edge_table_outcomes(rule_family::number);
 }
 
 // Long stretches of equal bytes, where whole runs of steps are passed over at once, with
@@ -268,102 +199,57 @@ TEST(NumberSequenceRules, EqualNumbersSpacedDifferentlyDecideLikeSingleSteps)
 
 // However the bytes arrive, the verdict is the same: random pairs judged through whole
 // buffers, where equal stretches are passed over in bulk, against single-byte blocks, where
-// every number is read piece by piece.
+// every number is read piece by piece; at every kernel level.
 TEST(NumberSequenceRules, VerdictDoesNotDependOnTheBlocks)
 {
-    std::mt19937 random(20261218);
-    const std::string pieces[] = {" ",          "\n",        "\r\n", "1", "-1", "+2", "0",
-                                  "00",         "7",         "-",    "+", "x",  ".",  "12345678901234567890",
-                                  "4294967297", "2147483648"};
-    const auto random_text = [&](std::size_t count) {
-        std::string text;
-        for (std::size_t index = 0; index < count; ++index) {
-            text += pieces[random() % std::size(pieces)];
-        }
-        return text;
-    };
-    const std::string spaces[] = {" ", "\n", "\r\n", "\t", "  "};
-    for (int round = 0; round < 3000; ++round) {
-        // The same numbers with other white space, one of them changed now and then.
-        std::vector<std::string> numbers;
-        for (std::size_t index = random() % 60; index != 0; --index) {
-            numbers.push_back(pieces[3 + random() % 5]);
-        }
-        std::string player;
-        std::string answer;
-        const std::size_t changed = random() % 80;
-        for (std::size_t index = 0; index < numbers.size(); ++index) {
-            player += numbers[index] + spaces[random() % std::size(spaces)];
-            answer += (index == changed ? pieces[random() % std::size(pieces)] : numbers[index]) +
-                      spaces[random() % std::size(spaces)];
-        }
-        for (const sequence_rule rule : {sequence_rule::grid, sequence_rule::column, sequence_rule::row}) {
-            const verdict piecewise = judge(sequences(rule), player, answer, {1}, 1);
-            EXPECT_EQ(verdict_name(judge(sequences(rule), player, answer, {}, 4096)), verdict_name(piecewise))
-                << "'" << player << "' against '" << answer << "'";
-        }
-    }
-    for (int round = 0; round < 3000; ++round) {
-        const std::string common = random_text(random() % 40);
-        const std::string player = common + random_text(random() % 4);
-        const std::string answer = common + random_text(random() % 4);
-        for (const sequence_rule rule : {sequence_rule::grid, sequence_rule::column, sequence_rule::row}) {
-            const verdict piecewise = judge(sequences(rule), player, answer, {1}, 1);
-            for (const std::size_t capacity : {7U, 64U, 4096U}) {
-                EXPECT_EQ(verdict_name(judge(sequences(rule), player, answer, {}, capacity)), verdict_name(piecewise))
-                    << "'" << player << "' against '" << answer << "', buffer " << capacity;
+    at_every_kernel_level([](kernel_level level) {
+        std::mt19937 random(20261218);
+        const std::string pieces[] = {" ",          "\n",        "\r\n", "1", "-1", "+2", "0",
+                                      "00",         "7",         "-",    "+", "x",  ".",  "12345678901234567890",
+                                      "4294967297", "2147483648"};
+        const auto random_text = [&](std::size_t count) {
+            std::string text;
+            for (std::size_t index = 0; index < count; ++index) {
+                text += pieces[random() % std::size(pieces)];
+            }
+            return text;
+        };
+        const std::string spaces[] = {" ", "\n", "\r\n", "\t", "  "};
+        for (int round = 0; round < 3000; ++round) {
+            // The same numbers with other white space, one of them changed now and then.
+            std::vector<std::string> numbers;
+            for (std::size_t index = random() % 60; index != 0; --index) {
+                numbers.push_back(pieces[3 + random() % 5]);
+            }
+            std::string player;
+            std::string answer;
+            const std::size_t changed = random() % 80;
+            for (std::size_t index = 0; index < numbers.size(); ++index) {
+                player += numbers[index] + spaces[random() % std::size(spaces)];
+                answer += (index == changed ? pieces[random() % std::size(pieces)] : numbers[index]) +
+                          spaces[random() % std::size(spaces)];
+            }
+            for (const sequence_rule rule : {sequence_rule::grid, sequence_rule::column, sequence_rule::row}) {
+                const verdict piecewise = judge(sequences(rule), player, answer, {1}, 1);
+                EXPECT_STREQ(verdict_name(judge(sequences(rule), player, answer, {}, 4096)), verdict_name(piecewise))
+                    << "'" << player << "' against '" << answer << "' (" << name_of(level) << ")";
             }
         }
-    }
-}
-
-struct single_case {
-    std::string player;
-    std::string answer;
-    verdict expected;
-};
-
-TEST(SingleNumberRule, ComparesTheFirstNumberThenHowBothGoOn)
-{
-    const std::vector<single_case> cases{
-        {"5", "5\n", right},
-        {"5\n", "5", right},
-        {"5\n\n\n", "5", right},
-        {"+5\n", "005\n", right},
-        {"6\n", "5\n", differs},
-        {"-5\n", "5\n", differs},
-        {"5 6\n", "5\n", differs},
-        {"5\n", "5 6\n", differs},
-        {"5 6\n", "5 7\n", right},
-        {"5 6 7\n", "5 8\n", right},
-        {"5 x\n", "5\n", differs},
-        {"5 x\n", "5 y\n", right},
-        {"5 x\n", "5 6\n", differs},
-        {"1.5\n", "1\n", differs},
-        {"1.5\n", "1.7\n", right},
-        {"", "", right},
-        {"", "-1\n", right},
-        {"-1\n", "", right},
-        {"", "0\n", differs},
-        {"abc\n", "xyz\n", right},
-        {"x\n", "-1\n", differs},
-        {"5\n", "5 -\n", differs},
-        {"5 -", "5 +", right},
-        {"4294967297\n", "1\n", differs},
-        {"99999999999999999999\n", "-1\n", differs},
-        {"123456789012345678901234567890 x", "+0123456789012345678901234567890 y", right},
-        {"123456789012345678901234567890", "123456789012345678901234567891", differs},
-    };
-    for (const single_case& each : cases) {
-        for (const auto& layout : block_layouts()) {
-            for (const std::size_t capacity : {1U, 3U, 16U, 4096U}) {
-                EXPECT_EQ(verdict_name(judge(single, each.player, each.answer, layout, capacity)),
-                          verdict_name(each.expected))
-                    << "'" << each.player << "' against '" << each.answer << "' (" << describe_layout(layout)
-                    << ", buffer " << capacity << ")";
+        for (int round = 0; round < 3000; ++round) {
+            const std::string common = random_text(random() % 40);
+            const std::string player = common + random_text(random() % 4);
+            const std::string answer = common + random_text(random() % 4);
+            for (const sequence_rule rule : {sequence_rule::grid, sequence_rule::column, sequence_rule::row}) {
+                const verdict piecewise = judge(sequences(rule), player, answer, {1}, 1);
+                for (const std::size_t capacity : {7U, 64U, 4096U}) {
+                    EXPECT_STREQ(verdict_name(judge(sequences(rule), player, answer, {}, capacity)),
+                                 verdict_name(piecewise))
+                        << "'" << player << "' against '" << answer << "', buffer " << capacity << " ("
+                        << name_of(level) << ")";
+                }
             }
         }
-    }
+    });
 }
 
 } // namespace

@@ -1,133 +1,17 @@
+#include "support/edge_table_checks.hpp"
 #include "support/text_cases.hpp"
 
 #include <string>
-
-using namespace std::string_literals;
 
 namespace {
 
 constexpr verdict right = verdict::right;
 constexpr verdict differs = verdict::differs;
 
-TEST(LineVerbatimRule, ComparesTheFirstLineByteForByte)
+// The text rows of the edge table, through each rule's comparison.
+TEST(TextRules, GiveTheVerdictAndStepOfEveryEdgeCase)
 {
-    expect_verdicts<exact_reading_rule>({
-        {"", "", right, "both sides end in the first step"},
-        {"", "x", differs, "end of data against x"},
-        {"x", "", differs, "x against end of data"},
-        {"\n", "", right, "an empty first line equals an empty file"},
-        {"", "\nzzz\n", right, "the second line is never read"},
-        {"abc\n", "abc\n", right, "equal lines"},
-        {"abc", "abc\n", right, "a missing final newline counts as one"},
-        {"abc", "abc", right, "end of data on both sides"},
-        {"abc\r\n", "abc\n", differs, "a carriage return is an ordinary byte"},
-        {"abc\r\n", "abc\r\n", right, "equal bytes through the newline"},
-        {"abc \n", "abc\n", differs, "a trailing space counts"},
-        {"abc\n", "abc \n", differs, "a trailing space counts on the answer side too"},
-        {"\nabc\n", "abc\n", differs, "a leading empty line differs at once"},
-        {"abc\nxyz\n", "abc\nXYZ\n", right, "lines after the first are never read"},
-        {"abcd\n", "abc\n", differs, "a longer first line"},
-        {"ab\ncd\n", "abcd", differs, "newline against c"},
-        {"a\0b\n"s, "a\0b\n"s, right, "0x00 is an ordinary byte"},
-        {"a\0b\n"s, "a\1b\n"s, differs, "0x00 is compared like any byte"},
-        {"ab\xC3\xA9\n", "ab\n", right, "a byte 0x80-0xFF ends the line"},
-        {"ab\xC3zzz\n", "ab\xE9yyy\n", right, "two high bytes both fold to newline"},
-        {"ab\xC3\n", "abx\n", differs, "folded newline against x"},
-        {"ab\xFF"
-         "cd",
-         "ab", right, "a byte 0xFF acts like the end of data"},
-        {"ab\x7F\n", "ab\x7F\n", right, "0x7F is an ordinary byte"},
-    });
-}
-
-TEST(PageVerbatimRule, ComparesEveryByteButNewlines)
-{
-    expect_verdicts<newline_skipping_reading_rule>({
-        {"", "", right, "both sides end in the first step"},
-        {"", "x", differs, "end of data against x"},
-        {"\n\n\n", "", right, "newlines only equal an empty file"},
-        {"ab\ncd\n", "abcd", right, "line breaks may fall anywhere"},
-        {"abcd", "ab\ncd\n", right, "the same with the sides swapped"},
-        {"\n\na\n\n\nb\n\n", "a\nb", right, "leading, repeated and trailing newlines"},
-        {"1 2\n", "12\n", differs, "a space counts"},
-        {"a\tb\n", "a b\n", differs, "a tab is not a space"},
-        {"a\r\nb\r\n", "a\nb\n", differs, "carriage returns count"},
-        {"a\r\nb\r\n", "a\r\nb\r\n", right, "carriage returns on both sides"},
-        {"abc\r", "abc", differs, "a final carriage return against the end"},
-        {"abc\nxyz\n", "abc\n", differs, "an extra line"},
-        {"abc\n", "abc\nxyz\n", differs, "a missing line"},
-        {"abc\nxyz\n", "abc\nXYZ\n", differs, "all lines are compared"},
-        {"abc \n", "abc\n", differs, "a trailing space counts"},
-        {"ab\xC3zzz\n", "ab\xC3yyy\n", right, "high bytes in the same step end both sides"},
-        {"ab\xC3zzz\n", "ab\xE9yyy\n", right, "any two high bytes match"},
-        {"ab\xC3zzz", "ab", right, "a high byte matches the end of data"},
-        {"ab\n\xC3zzz", "ab\n\n", right, "newlines are passed over before the high byte"},
-        {"ab\xC3\n", "abx\n", differs, "folded newline against x"},
-        {"ab\xFF"
-         "cd",
-         "ab", right, "a byte 0xFF acts like the end of data"},
-        {"a\0b\n"s, "a\1b\n"s, differs, "0x00 is compared like any byte"},
-        {"x\n\n\ny", "x\ny", right, "a run of newlines on one side, one on the other"},
-    });
-}
-
-// One table for the two visible-character rules: the same pair judged by each of them.
-struct visible_case {
-    std::string player;
-    std::string answer;
-    verdict page;
-    verdict line;
-    const char* why;
-};
-
-void expect_visible_verdicts(const std::vector<visible_case>& cases)
-{
-    std::vector<text_case> page_cases;
-    std::vector<text_case> line_cases;
-    for (const visible_case& each : cases) {
-        page_cases.push_back({each.player, each.answer, each.page, each.why});
-        line_cases.push_back({each.player, each.answer, each.line, each.why});
-    }
-    expect_verdicts<visible_reading_rule>(page_cases);
-    expect_verdicts<visible_or_newline_reading_rule>(line_cases);
-}
-
-TEST(VisibleRules, CompareVisibleBytesOnly)
-{
-    expect_visible_verdicts({
-        {"1 2 3", "123", right, right, "spaces between visible bytes are passed over"},
-        {"12 3", "1 23", right, right, "white space separates nothing"},
-        {"ABC", "abc", differs, differs, "letter case counts"},
-        {"abc  \n\n\n", "abc", right, right, "trailing white space and blank lines"},
-        {"\n\nabc\n", "abc\n", right, differs, "leading blank lines"},
-        {"abc\n", "\nabc\n", right, differs, "leading blank lines on the answer side"},
-        {"abc\r\ndef\r\n", "abc\ndef\n", right, right, "a carriage return is white space"},
-        {"abc\rdef", "abcdef", right, right, "a lone carriage return does not end a line"},
-        {"abc\x0Cxyz\n", "abc\nxyz\n", right, differs, "a form feed does not end a line"},
-        {"abc\x0Bxyz\n", "abcxyz\n", right, right, "a vertical tab does not end a line"},
-        {"a\tb\n", "ab\n", right, right, "a tab is passed over"},
-        {"caf\xC3\xA9\n", "caf\n", right, right, "the bytes of a UTF-8 letter are passed over"},
-        {"\xC3\xA9", "", right, right, "no visible bytes equals an empty file"},
-        {"p\0q\x7Fr\x0Bs\x0Ct"s, "pqrst", right, right, "control bytes and 0x7F are passed over"},
-        {"xy\xFFz", "xyz", right, right, "a byte 0xFF does not end the side"},
-        {"xy\xFF", "xyz", differs, differs, "nor does it stand for a visible byte"},
-        {"abc\nxyz\n", "abc\n", differs, right, "an extra line"},
-        {"abc\n", "abc\nxyz\n", differs, right, "a missing line"},
-        {"abc\nxyz\n", "abc\nuvw\n", differs, right, "second lines differ"},
-        {"abc", "abc\nmore", differs, right, "end of data ends the first line"},
-        {"   \nabc", "\nxyz", differs, right, "a first line of white space is empty"},
-        {"\xC3\xA9\nabc", "\nxyz", differs, right, "a first line of high bytes is empty"},
-        {"abcd\n", "abc\n", differs, differs, "an extra visible byte meets the line end"},
-        {"abc", "abcd", differs, differs, "an extra visible byte meets the end of data"},
-        {"", "", right, right, "both sides end in the first step"},
-        {"", "a", differs, differs, "end of data against a"},
-        {"a", "", differs, differs, "a against end of data"},
-        {"  \n\t\n", "", right, right, "white space only equals an empty file"},
-        {" \r\n\t", "\n\n\n", right, right, "white space only on both sides"},
-        {"\n", "", right, right, "an empty first line equals an empty file"},
-        {"a b\nc", "ab\nd", differs, right, "same first line, different second"},
-        {"ab\n", "a\nb", right, differs, "the answer's first line ends after a"},
-    });
+    expect_edge_table_outcomes(rule_family::text);
 }
 
 // Every byte value, put between two stretches of visible bytes on one side: only 0x21-0x7E

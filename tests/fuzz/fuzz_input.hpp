@@ -11,6 +11,7 @@
 #include "core/compare.hpp"
 #include "input/input_stream.hpp"
 #include "model/edge_cases.hpp"
+#include "support/kernel_levels.hpp"
 #include "support/memory_source.hpp"
 #include "support/outcome_text.hpp"
 
@@ -162,9 +163,9 @@ inline std::vector<rule_info> rules_of(rule_family family)
     return rules;
 }
 
-// Judges the check that `data` holds with the real comparison and with the plain model, and
-// stops the fuzzer, naming the input, when their outcomes differ in anything: the verdict, the
-// deciding step or a side's place.
+// Judges the check that `data` holds with the real comparison at every kernel level this
+// processor runs and with the plain model, and stops the fuzzer, naming the input and the
+// level, when their outcomes differ in anything: the verdict, the deciding step or a side's place.
 inline int judge_against_model(rule_family family, const std::uint8_t* data, std::size_t size)
 {
     static const std::vector<rule_info> rules = rules_of(family);
@@ -174,17 +175,20 @@ inline int judge_against_model(rule_family family, const std::uint8_t* data, std
     }
     const rule_info& rule = rules[parsed.rule];
     const std::string program = program_name(rule);
-    memory_source player_source(parsed.player, parsed.player_blocks);
-    memory_source answer_source(parsed.answer, parsed.answer_blocks);
-    input_stream player(player_source, parsed.buffer_size);
-    input_stream answer(answer_source, parsed.buffer_size);
-    const comparison_outcome real = compare_by_rule(rule.id, player, answer);
     const comparison_outcome model = checker_model::model_rule_of(program)(parsed.player, parsed.answer);
-    if (real != model) {
-        std::fprintf(stderr, "outcomes differ: comparison says %s, model says %s\n  %s\n", described(real).c_str(),
-                     described(model).c_str(), describe(parsed, program.c_str()).c_str());
-        std::abort();
-    }
+    at_every_kernel_level([&](kernel_level level) {
+        memory_source player_source(parsed.player, parsed.player_blocks);
+        memory_source answer_source(parsed.answer, parsed.answer_blocks);
+        input_stream player(player_source, parsed.buffer_size);
+        input_stream answer(answer_source, parsed.buffer_size);
+        const comparison_outcome real = compare_by_rule(rule.id, player, answer);
+        if (real != model) {
+            std::fprintf(stderr, "outcomes differ at kernel level %s: comparison says %s, model says %s\n  %s\n",
+                         name_of(level), described(real).c_str(), described(model).c_str(),
+                         describe(parsed, program.c_str()).c_str());
+            std::abort();
+        }
+    });
     return 0;
 }
 

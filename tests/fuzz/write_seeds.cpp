@@ -1,4 +1,4 @@
-// Writes the seed corpora of the fuzz targets from the documented edge cases:
+// Writes the seed corpora of the fuzz targets from the edge table:
 // write_seeds <corpus directory>, which gets one folder per target.
 
 #include "fuzz_input.hpp"
@@ -8,23 +8,20 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* text_rules[] = {"chk_line_verbatim", "chk_page_verbatim", "chk_page_visible", "chk_line_visible"};
-constexpr const char* number_rules[] = {"chk_grid_numbers", "chk_column_numbers", "chk_row_numbers",
-                                        "chk_single_number"};
-
-// The rule's index within its target, or -1 when the target does not judge it.
-template <std::size_t Count>
-int index_in(const char* const (&names)[Count], const std::string& checker)
+// The rule's index among the rules its family's target judges.
+std::size_t index_in_family(rule_id rule)
 {
-    const auto found = std::find(std::begin(names), std::end(names), checker);
-    return found == std::end(names) ? -1 : static_cast<int>(found - std::begin(names));
+    const std::vector<rule_info> rules = fuzz_input::rules_of(info_of(rule).family);
+    return static_cast<std::size_t>(
+        std::find_if(rules.begin(), rules.end(), [&](const rule_info& each) { return each.id == rule; }) -
+        rules.begin());
 }
 
 void write_seed(const fs::path& folder, const std::string& name, const std::string& bytes)
@@ -45,20 +42,20 @@ int main(int argc, char** argv)
     const fs::path corpus = argv[1];
     // Whole buffers of the default size, and one-byte blocks in a three-byte buffer.
     constexpr std::uint8_t layouts[][2] = {{8, 0}, {2, 1}};
-    for (const checker_model::checker_cases& table : checker_model::edge_case_tables()) {
-        const int text_index = index_in(text_rules, table.checker);
-        const int number_index = index_in(number_rules, table.checker);
-        const fs::path folder = corpus / (text_index >= 0 ? "text" : "numbers");
-        const auto rule = static_cast<std::size_t>(text_index >= 0 ? text_index : number_index);
+    for (const rule_info& rule : all_rules) {
+        const fs::path folder = corpus / (rule.family == rule_family::text ? "text" : "numbers");
+        const std::size_t index = index_in_family(rule.id);
+        const std::string checker = program_name(rule);
         int case_number = 0;
-        for (const checker_model::edge_case& each : table.cases) {
+        for (const checker_model::rule_row& each : checker_model::edge_rows_of(rule.id)) {
             for (const auto& layout : layouts) {
-                const std::string name = table.checker + "-" + std::to_string(case_number++);
-                write_seed(folder, name, fuzz_input::encode(rule, layout[0], layout[1], each.player, each.answer));
+                const std::string name = checker + "-" + std::to_string(case_number++);
+                write_seed(folder, name,
+                           fuzz_input::encode(index, layout[0], layout[1], each.row.player, each.row.answer));
             }
             // The player's output against an unedited copy of itself.
-            const std::string name = table.checker + "-" + std::to_string(case_number++);
-            write_seed(folder, name, fuzz_input::encode(rule | 0x80U, 8, 0, each.player, ""));
+            const std::string name = checker + "-" + std::to_string(case_number++);
+            write_seed(folder, name, fuzz_input::encode(index | 0x80U, 8, 0, each.row.player, ""));
         }
     }
     return 0;

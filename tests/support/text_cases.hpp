@@ -1,6 +1,8 @@
 #pragma once
 
+#include "support/kernel_levels.hpp"
 #include "support/memory_source.hpp"
+#include "support/outcome_text.hpp"
 #include "text/comparison.hpp"
 
 #include <gtest/gtest.h>
@@ -14,27 +16,26 @@ struct text_case {
     const char* why;
 };
 
-inline std::string verdict_name(verdict result)
-{
-    return result == verdict::right ? "right" : "differs";
-}
-
-// Judges every case with the given rule under every block layout and several buffer sizes,
-// so that each boundary falls inside runs, before line ends and between the two sides' steps.
+// Judges every case with the given rule at every kernel level, under every block layout and
+// several buffer sizes, so that each boundary falls inside runs, before line ends and between
+// the two sides' steps.
 template <class Rule>
 void expect_verdicts(const std::vector<text_case>& cases)
 {
-    for (const text_case& each : cases) {
-        for (const auto& layout : block_layouts()) {
-            for (const std::size_t capacity : {1U, 3U, 16U, 17U, 64U, 4096U}) {
-                memory_source player_source(each.player, layout);
-                memory_source answer_source(each.answer, layout);
-                input_stream player(player_source, capacity);
-                input_stream answer(answer_source, capacity);
-                const verdict result = compare_text<Rule>(player, answer).result;
-                EXPECT_EQ(verdict_name(result), verdict_name(each.expected))
-                    << each.why << " (" << describe_layout(layout) << ", buffer " << capacity << ")";
+    at_every_kernel_level([&](kernel_level level) {
+        for (const text_case& each : cases) {
+            for (const auto& layout : block_layouts()) {
+                for (const std::size_t capacity : {1U, 3U, 16U, 17U, 64U, 4096U}) {
+                    memory_source player_source(each.player, layout);
+                    memory_source answer_source(each.answer, layout);
+                    input_stream player(player_source, capacity);
+                    input_stream answer(answer_source, capacity);
+                    const verdict result = compare_text<Rule>(player, answer).result;
+                    EXPECT_STREQ(verdict_name(result), verdict_name(each.expected))
+                        << each.why << " (" << describe_layout(layout) << ", buffer " << capacity << ", "
+                        << name_of(level) << ")";
+                }
             }
         }
-    }
+    });
 }
