@@ -202,10 +202,18 @@ const std::vector<prefix_kind>& prefix_kinds()
     return kinds;
 }
 
+// After a space, so that the tail starts a new word or number whatever the pair ends with.
+std::string after_a_space(const std::string& text)
+{
+    std::string spaced(1, ' ');
+    spaced += text;
+    return spaced;
+}
+
 const std::string& shared_tail(rule_family family)
 {
-    static const std::string words = " " + repeated_up_to("ab cd\tef gh ", 100);
-    static const std::string numbers = " " + repeated_up_to("1 22 -3 +4\n", 100);
+    static const std::string words = after_a_space(repeated_up_to("ab cd\tef gh ", 100));
+    static const std::string numbers = after_a_space(repeated_up_to("1 22 -3 +4\n", 100));
     return family == rule_family::text ? words : numbers;
 }
 
