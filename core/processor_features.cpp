@@ -32,20 +32,21 @@ const char* name_of(kernel_level level)
 bool processor_runs(kernel_level level)
 {
     switch (level) {
+    // SSE2 is part of x86-64 and NEON part of AArch64: every processor of the build's kind has them.
     case kernel_level::plain:
-        return true;
 #if defined(__x86_64__)
     case kernel_level::sse2:
+#endif
+#if defined(__aarch64__)
+    case kernel_level::neon:
+#endif
         return true;
+#if defined(__x86_64__)
     case kernel_level::ssse3:
         return PROCESSOR_FEATURE(SSSE3, "ssse3");
     case kernel_level::avx2:
         return PROCESSOR_FEATURE(AVX2, "avx2") && PROCESSOR_FEATURE(BMI1, "bmi") && PROCESSOR_FEATURE(BMI2, "bmi2") &&
                PROCESSOR_FEATURE(POPCNT, "popcnt");
-#endif
-#if defined(__aarch64__)
-    case kernel_level::neon:
-        return true;
 #endif
     default:
         return false;
