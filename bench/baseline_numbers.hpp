@@ -10,7 +10,8 @@
 // Returns the conversion result: 1 (value stored), 0 or -1 (value left as it was).
 inline int read_number(std::FILE* side, int& value)
 {
-    return std::fscanf(side, "%d", &value);
+    // The baseline is the plain fscanf read, out-of-range numbers and all: it is what is measured.
+    return std::fscanf(side, "%d", &value); // NOLINT(cert-err34-c)
 }
 
 // True when every later number read on the side would give the same result without moving:

@@ -1,5 +1,6 @@
-# Cross-builds for 64-bit ARM with Debian's cross compiler (g++-aarch64-linux-gnu); the tests
-# then run under qemu-user (qemu-aarch64), which CTest starts for each test program:
+# Cross-builds for 64-bit ARM with Debian's cross compiler (g++-aarch64-linux-gnu); the tests,
+# with a GoogleTest built from Debian's googletest sources, then run under qemu-user
+# (qemu-aarch64), which CTest starts for each test program:
 #   cmake -S . -B build-arm64 -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR aarch64)

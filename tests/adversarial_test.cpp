@@ -24,6 +24,17 @@ constexpr long memory_bound_kib = 16L * 1024;
 constexpr long memory_bound_kib = 6L * 1024;
 #endif
 
+// Under an emulator, the peak memory of `program` judging two empty files: the emulator's own,
+// which every measured peak then includes. Zero where the programs run natively.
+long emulator_memory_kib(const checker_sandbox& sandbox, const std::string& program)
+{
+    if (!programs_run_emulated()) {
+        return 0;
+    }
+    const fs::path empty = sandbox.write_file("emulator-baseline", "");
+    return sandbox.run(program, {"in", empty.string(), empty.string()}, {.measure_peak_memory = true}).peak_memory_kib;
+}
+
 // Writes `unit` repeated up to `size` bytes, then `tail`, a chunk at a time.
 fs::path write_large(const checker_sandbox& sandbox, const std::string& name, const std::string& unit, std::size_t size,
                      const std::string& tail)
@@ -55,7 +66,8 @@ void expect_every_program(const checker_sandbox& sandbox, const fs::path& player
         EXPECT_EQ(result.record, record_of(program, expected_of(program))) << program << ": " << what;
         EXPECT_EQ(result.signal, 0) << program << ": " << what;
         EXPECT_GT(result.peak_memory_kib, 0) << "the platform reports no peak memory";
-        EXPECT_LT(result.peak_memory_kib, memory_bound_kib) << program << ": " << what;
+        EXPECT_LT(result.peak_memory_kib - emulator_memory_kib(sandbox, program), memory_bound_kib)
+            << program << ": " << what;
     }
 }
 

@@ -211,6 +211,11 @@ fs::path checker_program(const std::string& name)
     return fs::path(chosen != nullptr && *chosen != '\0' ? chosen : CHECKER_DIR) / name;
 }
 
+bool programs_run_emulated()
+{
+    return PROGRAMS_RUN_EMULATED;
+}
+
 bool tmpfs_mount_permitted()
 {
     const pid_t child = ::fork();

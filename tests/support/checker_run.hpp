@@ -97,6 +97,10 @@ std::filesystem::path checker_program(const std::string& name);
 // The contents of a regular file, or nothing where there is none.
 std::optional<std::string> file_contents(const std::filesystem::path& path);
 
+// Whether the programs run under an emulator, as in a cross build's tests: a measured peak
+// memory is then the emulator's and the program's together.
+bool programs_run_emulated();
+
 // Whether a run may mount a tmpfs on /tmp in its mount namespace (checker_options::full_tmpfs).
 bool tmpfs_mount_permitted();
 
