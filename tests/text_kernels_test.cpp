@@ -280,6 +280,52 @@ TEST(BlockAppenders, GatherTheComparedBytesInOrderAtEveryLevel)
     });
 }
 
+std::string gathered(const unsigned char* bytes, std::size_t size, std::uint32_t mask)
+{
+    std::string result;
+    for (std::size_t index = 0; index < size; ++index) {
+        if ((mask >> index) & 1U) {
+            result += static_cast<char>(bytes[index]);
+        }
+    }
+    return result;
+}
+
+template <kernel_level Level>
+void expect_pair_gathered(const unsigned char (&blocks)[32], std::uint32_t mask)
+{
+    std::array<unsigned char, 48> out{};
+    out.fill(0xEE);
+    const std::size_t count = text_detail::append_block_pair<Level>(out.data(), blocks, mask);
+    ASSERT_EQ(std::string(reinterpret_cast<const char*>(out.data()), count), gathered(blocks, 32, mask))
+        << "mask " << mask;
+    ASSERT_TRUE(std::all_of(out.begin() + 32, out.end(), [](unsigned char byte) { return byte == 0xEE; }))
+        << "mask " << mask;
+}
+
+// A pair of blocks: every mask of one block beside a none, a full and a mixed mask of the
+// other, and random masks of both.
+TEST(BlockAppenders, GatherTheComparedBytesOfAPairInOrderAtEveryLevel)
+{
+    unsigned char blocks[32];
+    for (std::size_t index = 0; index < sizeof blocks; ++index) {
+        blocks[index] = static_cast<unsigned char>(0x41 + index * 7);
+    }
+    std::mt19937 random(13);
+    at_each_level([&](auto level) {
+        constexpr kernel_level at = decltype(level)::value;
+        for (std::uint32_t mask = 0; mask <= 0xFFFFU; ++mask) {
+            for (const std::uint32_t other : {0U, 0xFFFFU, mask ^ 0xA5C3U}) {
+                expect_pair_gathered<at>(blocks, mask | other << 16U);
+                expect_pair_gathered<at>(blocks, other | mask << 16U);
+            }
+        }
+        for (int trial = 0; trial < 100000; ++trial) {
+            expect_pair_gathered<at>(blocks, static_cast<std::uint32_t>(random()));
+        }
+    });
+}
+
 std::string random_text(std::mt19937& random, std::size_t length)
 {
     const std::vector<unsigned char> bytes = random_edge_bytes(random, length);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -207,6 +208,32 @@ inline std::size_t append_table_lookup(unsigned char* out, const unsigned char* 
 }
 #endif
 
+#if defined(__x86_64__)
+// Gathers a pair of blocks with one 32-byte shuffle, which works on each block in its own
+// lane. The four halves are stored where the ones before end, at offsets that popcounts give
+// from the mask alone, so no store waits for a count read from a table.
+[[gnu::target("avx2,bmi,bmi2,popcnt")]] inline std::size_t
+append_pair_shuffled(unsigned char* out, const unsigned char* blocks, std::uint32_t compared)
+{
+    const __m128i first_shuffle = _mm_set_epi64x(static_cast<long long>(gathers.second_half[(compared >> 8U) & 0xFFU]),
+                                                 static_cast<long long>(gathers.first_half[compared & 0xFFU]));
+    const __m128i second_shuffle =
+        _mm_set_epi64x(static_cast<long long>(gathers.second_half[compared >> 24U]),
+                       static_cast<long long>(gathers.first_half[(compared >> 16U) & 0xFFU]));
+    const __m256i gathered = _mm256_shuffle_epi8(
+        load_avx2(blocks), _mm256_inserti128_si256(_mm256_castsi128_si256(first_shuffle), second_shuffle, 1));
+    const __m128i first = _mm256_castsi256_si128(gathered);
+    const __m128i second = _mm256_extracti128_si256(gathered, 1);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), first);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + std::popcount(compared & 0xFFU)),
+                     _mm_unpackhi_epi64(first, first));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + std::popcount(compared & 0xFFFFU)), second);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + std::popcount(compared & 0xFFFFFFU)),
+                     _mm_unpackhi_epi64(second, second));
+    return static_cast<std::size_t>(std::popcount(compared));
+}
+#endif
+
 // The block appender of one level.
 template <kernel_level Level>
 std::size_t append_block(unsigned char* out, const unsigned char* block, unsigned compared)
@@ -222,6 +249,20 @@ std::size_t append_block(unsigned char* out, const unsigned char* block, unsigne
     }
 #endif
     return append_bit_by_bit(out, block, compared);
+}
+
+// Appends the compared bytes of the pair of blocks at `blocks` (bit i of `compared` for byte
+// i); `out` needs 32 bytes of room whatever the count.
+template <kernel_level Level>
+std::size_t append_block_pair(unsigned char* out, const unsigned char* blocks, std::uint32_t compared)
+{
+#if defined(__x86_64__)
+    if constexpr (Level == kernel_level::avx2) {
+        return append_pair_shuffled(out, blocks, compared);
+    }
+#endif
+    const std::size_t first = append_block<Level>(out, blocks, compared & 0xFFFFU);
+    return first + append_block<Level>(out + first, blocks + block_size, compared >> 16U);
 }
 
 // The characters that one side contributes to the coming comparison steps, taken ahead from
@@ -305,8 +346,7 @@ private:
             if (pair.line_end != 0) {
                 break;
             }
-            count += append_block<Level>(characters_ + count, position, pair.compared & 0xFFFFU);
-            count += append_block<Level>(characters_ + count, position + block_size, pair.compared >> 16U);
+            count += append_block_pair<Level>(characters_ + count, position, pair.compared);
             position += 2 * block_size;
         }
         while (!stopped && static_cast<std::size_t>(end - position) >= block_size) {
