@@ -43,20 +43,14 @@ void at_each_level(Visit visit)
     }
 }
 
-// The four rules' ranges and line ends, as the comparison takes them.
-template <class Rule>
-struct rule_kernels {
-    static constexpr role_ranges ranges = text_detail::ranges_of<Rule>();
-    static constexpr line_end_bytes line_ends = text_detail::line_ends_of<Rule>();
-};
-
+// Calls visit(std::type_identity<Rule>{}, name) for each of the four rules.
 template <class Visit>
 void for_each_rule(Visit visit)
 {
-    visit(rule_kernels<exact_reading_rule>{}, "line_verbatim");
-    visit(rule_kernels<newline_skipping_reading_rule>{}, "page_verbatim");
-    visit(rule_kernels<visible_reading_rule>{}, "page_visible");
-    visit(rule_kernels<visible_or_newline_reading_rule>{}, "line_visible");
+    visit(std::type_identity<exact_reading_rule>{}, "line_verbatim");
+    visit(std::type_identity<newline_skipping_reading_rule>{}, "page_verbatim");
+    visit(std::type_identity<visible_reading_rule>{}, "page_visible");
+    visit(std::type_identity<visible_or_newline_reading_rule>{}, "line_visible");
 }
 
 template <class Visit>
@@ -182,8 +176,8 @@ TEST(InStepScan, CountsEveryComparedByteBeforeTheStopExactly)
 {
     std::mt19937 random(7);
     for_each_rule([&](auto rule, const char* name) {
-        constexpr role_ranges ranges = decltype(rule)::ranges;
-        constexpr line_end_bytes ends = decltype(rule)::line_ends;
+        constexpr role_ranges ranges = text_detail::ranges_of<typename decltype(rule)::type>();
+        constexpr line_end_bytes ends = text_detail::line_ends_of<typename decltype(rule)::type>();
         for (const std::size_t length : edge_lengths()) {
             // All compared bytes fill every counting lane as far as it goes before it is summed.
             std::vector<unsigned char> bytes =
@@ -230,7 +224,7 @@ TEST(BlockClassification, GivesEveryByteItsRuleRoleAtEveryLevel)
 {
     std::mt19937 random(11);
     for_each_rule([&](auto rule, const char* name) {
-        constexpr role_ranges ranges = decltype(rule)::ranges;
+        constexpr role_ranges ranges = text_detail::ranges_of<typename decltype(rule)::type>();
         for (unsigned value = 0; value < 256; ++value) {
             for (std::size_t at = 0; at < 32; ++at) {
                 std::vector<unsigned char> bytes(32, '!');
@@ -352,7 +346,7 @@ std::vector<std::string> staged_stretches(const std::string& text, std::size_t c
 TEST(StagedCharacters, StageTheSameStretchesAsThePlainLevel)
 {
     std::mt19937 random(3);
-    const auto expect_as_plain = [&](auto rule_tag, const char* name) {
+    for_each_rule([&](auto rule_tag, const char* name) {
         using rule = typename decltype(rule_tag)::type;
         for (int trial = 0; trial < 300; ++trial) {
             const std::string text = random_text(random, random() % 400);
@@ -367,11 +361,7 @@ TEST(StagedCharacters, StageTheSameStretchesAsThePlainLevel)
                 }
             }
         }
-    };
-    expect_as_plain(std::type_identity<exact_reading_rule>{}, "line_verbatim");
-    expect_as_plain(std::type_identity<newline_skipping_reading_rule>{}, "page_verbatim");
-    expect_as_plain(std::type_identity<visible_reading_rule>{}, "page_visible");
-    expect_as_plain(std::type_identity<visible_or_newline_reading_rule>{}, "line_visible");
+    });
 }
 
 // Each test forces levels; the next one starts at the level a run would choose.
@@ -384,9 +374,10 @@ protected:
 // as CR LF, so that the comparison goes between identical runs and staged stretches.
 std::string respaced(std::mt19937& random, const std::string& text)
 {
+    std::uniform_int_distribution<unsigned> eighths(0, 7);
     std::string result;
     for (const char byte : text) {
-        const unsigned choice = random() % 8;
+        const unsigned choice = eighths(random);
         if (byte == ' ' && choice == 0) {
             continue;
         }
@@ -398,8 +389,8 @@ std::string respaced(std::mt19937& random, const std::string& text)
             result += "  \t";
         }
     }
-    if (!result.empty() && random() % 4 == 0) {
-        result[random() % result.size()] ^= 0x01;
+    if (!result.empty() && eighths(random) < 2) {
+        result[std::uniform_int_distribution<std::size_t>(0, result.size() - 1)(random)] ^= 0x01;
     }
     return result;
 }
