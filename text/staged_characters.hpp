@@ -118,14 +118,16 @@ block_roles classify_block(const unsigned char* bytes)
 template <kernel_level Level, role_ranges Ranges>
 block_roles classify_block_pair(const unsigned char* bytes)
 {
+    if constexpr (Level != kernel_level::avx2) {
+        const block_roles first = classify_block<Level, Ranges>(bytes);
+        const block_roles second = classify_block<Level, Ranges>(bytes + block_size);
+        return {.compared = first.compared | second.compared << 16U,
+                .line_end = first.line_end | second.line_end << 16U};
 #if defined(__x86_64__)
-    if constexpr (Level == kernel_level::avx2) {
+    } else {
         return classify_block_pair_avx2<Ranges>(bytes);
-    }
 #endif
-    const block_roles first = classify_block<Level, Ranges>(bytes);
-    const block_roles second = classify_block<Level, Ranges>(bytes + block_size);
-    return {.compared = first.compared | second.compared << 16U, .line_end = first.line_end | second.line_end << 16U};
+    }
 }
 
 // Block appenders: each stores the compared bytes of a block (bit i of `compared` for byte
@@ -238,17 +240,19 @@ append_pair_shuffled(unsigned char* out, const unsigned char* blocks, std::uint3
 template <kernel_level Level>
 std::size_t append_block(unsigned char* out, const unsigned char* block, unsigned compared)
 {
+    if constexpr (Level == kernel_level::plain || Level == kernel_level::sse2) {
+        return append_bit_by_bit(out, block, compared);
 #if defined(__x86_64__)
-    if constexpr (Level == kernel_level::ssse3 || Level == kernel_level::avx2) {
+    } else if constexpr (Level == kernel_level::ssse3 || Level == kernel_level::avx2) {
         return append_shuffled(out, block, compared);
-    }
 #endif
 #if defined(__aarch64__)
-    if constexpr (Level == kernel_level::neon) {
+    } else if constexpr (Level == kernel_level::neon) {
         return append_table_lookup(out, block, compared);
-    }
 #endif
-    return append_bit_by_bit(out, block, compared);
+    } else {
+        static_assert(Level == kernel_level::plain, "a level this architecture does not compile");
+    }
 }
 
 // Appends the compared bytes of the pair of blocks at `blocks` (bit i of `compared` for byte
@@ -256,13 +260,14 @@ std::size_t append_block(unsigned char* out, const unsigned char* block, unsigne
 template <kernel_level Level>
 std::size_t append_block_pair(unsigned char* out, const unsigned char* blocks, std::uint32_t compared)
 {
+    if constexpr (Level != kernel_level::avx2) {
+        const std::size_t first = append_block<Level>(out, blocks, compared & 0xFFFFU);
+        return first + append_block<Level>(out + first, blocks + block_size, compared >> 16U);
 #if defined(__x86_64__)
-    if constexpr (Level == kernel_level::avx2) {
+    } else {
         return append_pair_shuffled(out, blocks, compared);
-    }
 #endif
-    const std::size_t first = append_block<Level>(out, blocks, compared & 0xFFFFU);
-    return first + append_block<Level>(out + first, blocks + block_size, compared >> 16U);
+    }
 }
 
 // The characters that one side contributes to the coming comparison steps, taken ahead from
