@@ -28,7 +28,8 @@ constexpr line_end_bytes line_ends_of()
 // outcome when one falls, or nothing once the stretch has been matched; both sides then
 // stand just after the same number of steps, which `steps` counts.
 template <class Rule, kernel_level Level>
-std::optional<comparison_outcome> compare_staged(input_stream& player, input_stream& answer, std::uint64_t& steps)
+[[gnu::always_inline]] inline std::optional<comparison_outcome>
+compare_staged(input_stream& player, input_stream& answer, std::uint64_t& steps)
 {
     staged_characters<Rule> player_characters;
     staged_characters<Rule> answer_characters;
@@ -57,8 +58,9 @@ std::optional<comparison_outcome> compare_staged(input_stream& player, input_str
 // Finds where the two sides' identical bytes stop, as find_in_step_stop, and adds the
 // comparison steps taken over them to `steps`: one for each compared byte.
 template <class Rule, step_count Count, kernel_level Level>
-std::size_t find_identical_stretch(const unsigned char* player, const unsigned char* answer, std::size_t length,
-                                   std::uint64_t& steps)
+[[gnu::always_inline]] inline std::size_t find_identical_stretch(const unsigned char* player,
+                                                                 const unsigned char* answer, std::size_t length,
+                                                                 std::uint64_t& steps)
 {
     constexpr line_end_bytes line_ends = line_ends_of<Rule>();
     constexpr role_ranges ranges = ranges_of<Rule>();
@@ -81,7 +83,7 @@ std::size_t find_identical_stretch(const unsigned char* player, const unsigned c
 // ends both sides alike). Where the bytes differ, the steps go on over staged characters
 // until the sides hold the same bytes again.
 template <class Rule, step_count Count, kernel_level Level>
-comparison_outcome compare_text_at(input_stream& player, input_stream& answer)
+[[gnu::always_inline]] inline comparison_outcome compare_text_at(input_stream& player, input_stream& answer)
 {
     std::uint64_t steps = 0;
     for (;;) {
@@ -110,7 +112,9 @@ comparison_outcome compare_text_at(input_stream& player, input_stream& answer)
 }
 
 // The loop once for each level, each compiled whole for its instructions so that the
-// kernels inline into it.
+// kernels inline into it. The parts between the loop and the kernels are always inlined as
+// well: clang's flatten inlines only the calls written in the entry itself, and a part left
+// out of line would be compiled without the entry's instructions and call every kernel.
 template <class Rule, step_count Count>
 [[gnu::flatten]] comparison_outcome compare_text_plain(input_stream& player, input_stream& answer)
 {

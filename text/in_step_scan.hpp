@@ -342,8 +342,9 @@ std::size_t find_in_step_stop_neon(const unsigned char* player, const unsigned c
 
 // The scan at one level. A level without a kernel of its own uses its widest narrower one.
 template <kernel_level Level, line_end_bytes LineEnds, counted_bytes Counted>
-std::size_t find_in_step_stop_at(const unsigned char* player, const unsigned char* answer, std::size_t length,
-                                 [[maybe_unused]] round_count& counted)
+[[gnu::always_inline]] inline std::size_t find_in_step_stop_at(const unsigned char* player, const unsigned char* answer,
+                                                               std::size_t length,
+                                                               [[maybe_unused]] round_count& counted)
 {
     if constexpr (Level == kernel_level::plain) {
         return find_in_step_stop_plain<LineEnds>(player, answer, 0, length);
@@ -367,7 +368,8 @@ std::size_t find_in_step_stop_at(const unsigned char* player, const unsigned cha
 // Returns the first index below `length` at which the two sides' bytes differ or the
 // player's byte ends a line, or `length` when there is none.
 template <kernel_level Level, line_end_bytes LineEnds>
-std::size_t find_in_step_stop(const unsigned char* player, const unsigned char* answer, std::size_t length)
+[[gnu::always_inline]] inline std::size_t find_in_step_stop(const unsigned char* player, const unsigned char* answer,
+                                                            std::size_t length)
 {
     round_count uncounted;
     return text_detail::find_in_step_stop_at<Level, LineEnds, text_detail::nothing_counted>(player, answer, length,
@@ -378,8 +380,9 @@ std::size_t find_in_step_stop(const unsigned char* player, const unsigned char* 
 // before the stop, while they are in registers, into `counted`; the caller counts the rest,
 // from counted.end to the stop.
 template <kernel_level Level, line_end_bytes LineEnds, text_detail::role_ranges Ranges>
-std::size_t find_in_step_stop_counting(const unsigned char* player, const unsigned char* answer, std::size_t length,
-                                       round_count& counted)
+[[gnu::always_inline]] inline std::size_t find_in_step_stop_counting(const unsigned char* player,
+                                                                     const unsigned char* answer, std::size_t length,
+                                                                     round_count& counted)
 {
     constexpr text_detail::counted_bytes counted_bytes{.counting = true, .ranges = Ranges};
     return text_detail::find_in_step_stop_at<Level, LineEnds, counted_bytes>(player, answer, length, counted);

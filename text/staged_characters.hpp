@@ -97,7 +97,7 @@ block_roles classify_block_plain(const unsigned char* bytes)
 
 // The roles of the sixteen bytes at `bytes` at one level.
 template <kernel_level Level, role_ranges Ranges>
-block_roles classify_block(const unsigned char* bytes)
+[[gnu::always_inline]] inline block_roles classify_block(const unsigned char* bytes)
 {
     if constexpr (Level == kernel_level::plain) {
         return classify_block_plain<Ranges>(bytes);
@@ -116,7 +116,7 @@ block_roles classify_block(const unsigned char* bytes)
 
 // The roles of the 32 bytes at `bytes`, two blocks: bit i stands for byte i.
 template <kernel_level Level, role_ranges Ranges>
-block_roles classify_block_pair(const unsigned char* bytes)
+[[gnu::always_inline]] inline block_roles classify_block_pair(const unsigned char* bytes)
 {
     if constexpr (Level != kernel_level::avx2) {
         const block_roles first = classify_block<Level, Ranges>(bytes);
@@ -238,7 +238,8 @@ append_pair_shuffled(unsigned char* out, const unsigned char* blocks, std::uint3
 
 // The block appender of one level.
 template <kernel_level Level>
-std::size_t append_block(unsigned char* out, const unsigned char* block, unsigned compared)
+[[gnu::always_inline]] inline std::size_t append_block(unsigned char* out, const unsigned char* block,
+                                                       unsigned compared)
 {
     if constexpr (Level == kernel_level::plain || Level == kernel_level::sse2) {
         return append_bit_by_bit(out, block, compared);
@@ -258,7 +259,8 @@ std::size_t append_block(unsigned char* out, const unsigned char* block, unsigne
 // Appends the compared bytes of the pair of blocks at `blocks` (bit i of `compared` for byte
 // i); `out` needs 32 bytes of room whatever the count.
 template <kernel_level Level>
-std::size_t append_block_pair(unsigned char* out, const unsigned char* blocks, std::uint32_t compared)
+[[gnu::always_inline]] inline std::size_t append_block_pair(unsigned char* out, const unsigned char* blocks,
+                                                            std::uint32_t compared)
 {
     if constexpr (Level != kernel_level::avx2) {
         const std::size_t first = append_block<Level>(out, blocks, compared & 0xFFFFU);
@@ -284,7 +286,7 @@ public:
     // kernels of `Level`. Reads from the source only while nothing is staged, since the step
     // needs this side's character.
     template <kernel_level Level>
-    void stage(input_stream& side, std::size_t limit)
+    [[gnu::always_inline]] void stage(input_stream& side, std::size_t limit)
     {
         count_ = 0;
         next_ = 0;
@@ -337,7 +339,7 @@ private:
     // a line end is. Whole blocks go at once; a block with a line end, or with more compared
     // bytes than there is room for, goes byte by byte.
     template <kernel_level Level>
-    void pack(input_stream& side, std::size_t limit)
+    [[gnu::always_inline]] void pack(input_stream& side, std::size_t limit)
     {
         // A local count: the byte stores could alias a member, which would put a store and a
         // reload of the count into every block.
