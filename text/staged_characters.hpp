@@ -123,9 +123,11 @@ template <kernel_level Level, role_ranges Ranges>
         const block_roles second = classify_block<Level, Ranges>(bytes + block_size);
         return {.compared = first.compared | second.compared << 16U,
                 .line_end = first.line_end | second.line_end << 16U};
-#if defined(__x86_64__)
     } else {
+#if defined(__x86_64__)
         return classify_block_pair_avx2<Ranges>(bytes);
+#else
+        static_assert(Level != kernel_level::avx2, "a level this architecture does not compile");
 #endif
     }
 }
@@ -265,9 +267,11 @@ template <kernel_level Level>
     if constexpr (Level != kernel_level::avx2) {
         const std::size_t first = append_block<Level>(out, blocks, compared & 0xFFFFU);
         return first + append_block<Level>(out + first, blocks + block_size, compared >> 16U);
-#if defined(__x86_64__)
     } else {
+#if defined(__x86_64__)
         return append_pair_shuffled(out, blocks, compared);
+#else
+        static_assert(Level != kernel_level::avx2, "a level this architecture does not compile");
 #endif
     }
 }
