@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/outcome.hpp"
+#include "core/processor_features.hpp"
 #include "core/rules.hpp"
 #include "input/input_stream.hpp"
 #include "text/in_step_scan.hpp"
@@ -8,6 +9,7 @@
 #include "text/staged_characters.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <optional>
 
@@ -25,18 +27,19 @@ constexpr line_end_bytes line_ends_of()
 // answer's side stages as many to match it, and the two are compared at once. Gives the
 // outcome when one falls, or nothing once the stretch has been matched; both sides then
 // stand just after the same number of steps, which `steps` counts.
-template <class Rule>
-std::optional<comparison_outcome> compare_staged(input_stream& player, input_stream& answer, std::uint64_t& steps)
+template <class Rule, kernel_level Level>
+[[gnu::always_inline]] inline std::optional<comparison_outcome>
+compare_staged(input_stream& player, input_stream& answer, std::uint64_t& steps)
 {
     staged_characters<Rule> player_characters;
     staged_characters<Rule> answer_characters;
-    player_characters.stage(player, staged_characters<Rule>::capacity);
+    player_characters.template stage<Level>(player, staged_characters<Rule>::capacity);
     do {
-        answer_characters.stage(answer, player_characters.remaining());
+        answer_characters.template stage<Level>(answer, player_characters.remaining());
         const std::size_t count = answer_characters.remaining();
         constexpr line_end_bytes no_line_ends{.newline = false, .high_bytes = false};
         const std::size_t equal =
-            find_in_step_stop<no_line_ends>(player_characters.next(), answer_characters.next(), count);
+            find_in_step_stop<Level, no_line_ends>(player_characters.next(), answer_characters.next(), count);
         if (equal != count || answer_characters.ends_line()) {
             // The deciding character is the first that differs, or the line end both gave.
             const std::size_t deciding = equal != count ? equal : count - 1;
@@ -52,56 +55,42 @@ std::optional<comparison_outcome> compare_staged(input_stream& player, input_str
     return std::nullopt;
 }
 
-#if defined(__SSE2__)
-template <role_ranges Ranges>
-struct compared_lane_test {
-    static __m128i lanes(__m128i bytes) { return compared_lanes<Ranges>(bytes); }
-};
-#endif
-
 // Finds where the two sides' identical bytes stop, as find_in_step_stop, and adds the
 // comparison steps taken over them to `steps`: one for each compared byte.
-template <class Rule, step_count Count>
-std::size_t find_identical_stretch(const unsigned char* player, const unsigned char* answer, std::size_t length,
-                                   std::uint64_t& steps)
+template <class Rule, step_count Count, kernel_level Level>
+[[gnu::always_inline]] inline std::size_t find_identical_stretch(const unsigned char* player,
+                                                                 const unsigned char* answer, std::size_t length,
+                                                                 std::uint64_t& steps)
 {
     constexpr line_end_bytes line_ends = line_ends_of<Rule>();
     constexpr role_ranges ranges = ranges_of<Rule>();
     if constexpr (Count == step_count::skipped) {
-        return find_in_step_stop<line_ends>(player, answer, length);
+        return find_in_step_stop<Level, line_ends>(player, answer, length);
     } else if constexpr (every_byte_compared_or_line_end(ranges)) {
-        const std::size_t stop = find_in_step_stop<line_ends>(player, answer, length);
+        const std::size_t stop = find_in_step_stop<Level, line_ends>(player, answer, length);
         steps += stop;
         return stop;
     } else {
         round_count counted;
-#if defined(__SSE2__)
-        const std::size_t stop =
-            find_in_step_stop<line_ends, compared_lane_test<ranges>>(player, answer, length, &counted);
-#else
-        const std::size_t stop = find_in_step_stop<line_ends>(player, answer, length);
-#endif
+        const std::size_t stop = find_in_step_stop_counting<Level, line_ends, ranges>(player, answer, length, counted);
         steps += counted.count + count_compared<ranges>(player + counted.end, stop - counted.end);
         return stop;
     }
 }
 
-} // namespace text_detail
-
-// The comparison loop shared by the four text checkers: repeats comparison steps until one
-// decides. While both sides hold the same bytes, they would take the same steps, so such a
-// run is passed over in bulk up to its first line end (which then ends both sides alike).
-// Where the bytes differ, the steps go on over staged characters until the sides hold the
-// same bytes again.
-template <class Rule, step_count Count = step_count::kept>
-comparison_outcome compare_text(input_stream& player, input_stream& answer)
+// The comparison loop at one level. While both sides hold the same bytes, they would take
+// the same steps, so such a run is passed over in bulk up to its first line end (which then
+// ends both sides alike). Where the bytes differ, the steps go on over staged characters
+// until the sides hold the same bytes again.
+template <class Rule, step_count Count, kernel_level Level>
+[[gnu::always_inline]] inline comparison_outcome compare_text_at(input_stream& player, input_stream& answer)
 {
-    using namespace text_detail;
     std::uint64_t steps = 0;
     for (;;) {
         if (player.fill() && answer.fill()) {
             const std::size_t length = std::min(player.available(), answer.available());
-            const std::size_t stop = find_identical_stretch<Rule, Count>(player.begin(), answer.begin(), length, steps);
+            const std::size_t stop =
+                find_identical_stretch<Rule, Count, Level>(player.begin(), answer.begin(), length, steps);
             if (stop == length) {
                 player.consume(length);
                 answer.consume(length);
@@ -116,10 +105,75 @@ comparison_outcome compare_text(input_stream& player, input_stream& answer)
             player.consume(stop);
             answer.consume(stop);
         }
-        if (const std::optional<comparison_outcome> outcome = compare_staged<Rule>(player, answer, steps)) {
+        if (const std::optional<comparison_outcome> outcome = compare_staged<Rule, Level>(player, answer, steps)) {
             return *outcome;
         }
     }
+}
+
+// The loop once for each level, each compiled whole for its instructions so that the
+// kernels inline into it. The parts between the loop and the kernels are always inlined as
+// well: clang's flatten inlines only the calls written in the entry itself, and a part left
+// out of line would be compiled without the entry's instructions and call every kernel.
+template <class Rule, step_count Count>
+[[gnu::flatten]] comparison_outcome compare_text_plain(input_stream& player, input_stream& answer)
+{
+    return compare_text_at<Rule, Count, kernel_level::plain>(player, answer);
+}
+
+#if defined(__x86_64__)
+template <class Rule, step_count Count>
+[[gnu::flatten]] comparison_outcome compare_text_sse2(input_stream& player, input_stream& answer)
+{
+    return compare_text_at<Rule, Count, kernel_level::sse2>(player, answer);
+}
+
+template <class Rule, step_count Count>
+[[gnu::target("ssse3"), gnu::flatten]] comparison_outcome compare_text_ssse3(input_stream& player, input_stream& answer)
+{
+    return compare_text_at<Rule, Count, kernel_level::ssse3>(player, answer);
+}
+
+template <class Rule, step_count Count>
+[[gnu::target("avx2,bmi,bmi2,popcnt"), gnu::flatten]] comparison_outcome compare_text_avx2(input_stream& player,
+                                                                                           input_stream& answer)
+{
+    return compare_text_at<Rule, Count, kernel_level::avx2>(player, answer);
+}
+#endif
+
+#if defined(__aarch64__)
+template <class Rule, step_count Count>
+[[gnu::flatten]] comparison_outcome compare_text_neon(input_stream& player, input_stream& answer)
+{
+    return compare_text_at<Rule, Count, kernel_level::neon>(player, answer);
+}
+#endif
+
+using text_comparison_function = comparison_outcome (*)(input_stream&, input_stream&);
+
+// The loops by level, indexed by kernel_level; a level this architecture lacks is never chosen.
+template <class Rule, step_count Count>
+inline constexpr std::array<text_comparison_function, 5> text_comparisons
+{
+    compare_text_plain<Rule, Count>,
+#if defined(__x86_64__)
+        compare_text_sse2<Rule, Count>, compare_text_ssse3<Rule, Count>, compare_text_avx2<Rule, Count>, nullptr,
+#elif defined(__aarch64__)
+        nullptr, nullptr, nullptr, compare_text_neon<Rule, Count>,
+#else
+        nullptr, nullptr, nullptr, nullptr,
+#endif
+};
+
+} // namespace text_detail
+
+// The comparison loop shared by the four text checkers: repeats comparison steps until one
+// decides, with the kernels of the level chosen for this processor.
+template <class Rule, step_count Count = step_count::kept>
+comparison_outcome compare_text(input_stream& player, input_stream& answer)
+{
+    return text_detail::text_comparisons<Rule, Count>[static_cast<std::size_t>(chosen_kernel_level())](player, answer);
 }
 
 // A text rule as the core's list names it.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "input/input_stream.hpp"
+#include "text/in_step_scan.hpp"
 #include "text/reading_rules.hpp"
 
 #include "core/outcome.hpp"
@@ -8,63 +9,12 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <tmmintrin.h>
-#endif
-
 namespace text_detail {
-
-// The roles of a rule's bytes as ranges, so that sixteen bytes can be classified at once:
-// the compared bytes are one range of 0x00-0x7F (newline left out), newline and the bytes
-// 0x80-0xFF have one role each, and the rest of 0x00-0x7F is passed over.
-struct role_ranges {
-    unsigned char compared_first;
-    unsigned char compared_last;
-    byte_role newline;
-    byte_role high_bytes;
-
-    [[nodiscard]] constexpr byte_role role_of(std::size_t byte) const
-    {
-        if (byte == '\n') {
-            return newline;
-        }
-        if (byte >= 0x80) {
-            return high_bytes;
-        }
-        return byte >= compared_first && byte <= compared_last ? byte_role::compared : byte_role::passed_over;
-    }
-};
-
-template <class Rule>
-constexpr role_ranges ranges_of()
-{
-    constexpr byte_roles roles = roles_of<Rule>();
-    role_ranges ranges{.compared_first = 0x7F, .compared_last = 0, .newline = roles['\n'], .high_bytes = roles[0x80]};
-    for (std::size_t byte = 0; byte < 0x80; ++byte) {
-        if (roles[byte] == byte_role::compared) {
-            ranges.compared_first = std::min(ranges.compared_first, static_cast<unsigned char>(byte));
-            ranges.compared_last = std::max(ranges.compared_last, static_cast<unsigned char>(byte));
-        }
-    }
-    return ranges;
-}
-
-template <class Rule>
-constexpr bool ranges_describe_every_byte()
-{
-    constexpr byte_roles roles = roles_of<Rule>();
-    constexpr role_ranges ranges = ranges_of<Rule>();
-    for (std::size_t byte = 0; byte < roles.size(); ++byte) {
-        if (ranges.role_of(byte) != roles[byte]) {
-            return false;
-        }
-    }
-    return true;
-}
 
 // Which of sixteen bytes are compared and which end a line: bit i stands for byte i.
 struct block_roles {
@@ -74,40 +24,68 @@ struct block_roles {
 
 inline constexpr std::size_t block_size = 16;
 
-#if defined(__SSE2__)
-// The lanes of a block that hold compared bytes, all ones each.
+#if defined(__x86_64__)
 template <role_ranges Ranges>
-__m128i compared_lanes(__m128i block)
+block_roles classify_block_sse2(const unsigned char* bytes)
 {
-    static_assert(Ranges.compared_first <= Ranges.compared_last, "a rule compares at least one byte value");
-    constexpr bool newline_in_range = Ranges.compared_first <= '\n' && '\n' <= Ranges.compared_last;
-    // One signed comparison tests the range: the shift puts compared_first at -128.
-    const __m128i shifted = _mm_add_epi8(block, _mm_set1_epi8(static_cast<char>(0x80 - Ranges.compared_first)));
-    constexpr int range_end = -128 + (Ranges.compared_last - Ranges.compared_first) + 1;
-    const __m128i compared = _mm_cmplt_epi8(shifted, _mm_set1_epi8(static_cast<char>(range_end)));
-    if constexpr (newline_in_range) {
-        return _mm_andnot_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('\n')), compared);
-    }
-    return compared;
-}
-#endif
-
-template <role_ranges Ranges>
-block_roles classify_block(const unsigned char* bytes)
-{
-#if defined(__SSE2__)
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
-    const __m128i compared = compared_lanes<Ranges>(block);
-    const __m128i newline = _mm_cmpeq_epi8(block, _mm_set1_epi8('\n'));
-    block_roles roles{.compared = static_cast<unsigned>(_mm_movemask_epi8(compared)), .line_end = 0};
+    const __m128i block = load_sse2(bytes);
+    block_roles roles{.compared = static_cast<unsigned>(_mm_movemask_epi8(compared_lanes_sse2<Ranges>(block))),
+                      .line_end = 0};
     if constexpr (Ranges.newline == byte_role::line_end) {
-        roles.line_end |= static_cast<unsigned>(_mm_movemask_epi8(newline));
+        roles.line_end |= static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('\n'))));
     }
     if constexpr (Ranges.high_bytes == byte_role::line_end) {
         roles.line_end |= static_cast<unsigned>(_mm_movemask_epi8(block));
     }
     return roles;
-#else
+}
+
+// Both blocks of a pair in one 32-byte vector.
+template <role_ranges Ranges>
+[[gnu::target("avx2,bmi,bmi2,popcnt")]] block_roles classify_block_pair_avx2(const unsigned char* bytes)
+{
+    const __m256i blocks = load_avx2(bytes);
+    block_roles roles{.compared = static_cast<unsigned>(_mm256_movemask_epi8(compared_lanes_avx2<Ranges>(blocks))),
+                      .line_end = 0};
+    if constexpr (Ranges.newline == byte_role::line_end) {
+        roles.line_end |=
+            static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(blocks, _mm256_set1_epi8('\n'))));
+    }
+    if constexpr (Ranges.high_bytes == byte_role::line_end) {
+        roles.line_end |= static_cast<unsigned>(_mm256_movemask_epi8(blocks));
+    }
+    return roles;
+}
+#endif
+
+#if defined(__aarch64__)
+// Bit i for lane i of sixteen that is all ones: each lane keeps its own bit of a byte, and
+// each half is summed across.
+inline unsigned lane_bits_neon(uint8x16_t lanes)
+{
+    static constexpr std::uint8_t bit_of_lane[] = {1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128};
+    const uint8x16_t bits = vandq_u8(lanes, vld1q_u8(bit_of_lane));
+    return vaddv_u8(vget_low_u8(bits)) | static_cast<unsigned>(vaddv_u8(vget_high_u8(bits))) << 8U;
+}
+
+template <role_ranges Ranges>
+block_roles classify_block_neon(const unsigned char* bytes)
+{
+    const uint8x16_t block = vld1q_u8(bytes);
+    uint8x16_t line_ends = vdupq_n_u8(0);
+    if constexpr (Ranges.newline == byte_role::line_end) {
+        line_ends = vceqq_u8(block, vdupq_n_u8('\n'));
+    }
+    if constexpr (Ranges.high_bytes == byte_role::line_end) {
+        line_ends = vorrq_u8(line_ends, vcgeq_u8(block, vdupq_n_u8(0x80)));
+    }
+    return {.compared = lane_bits_neon(compared_lanes_neon<Ranges>(block)), .line_end = lane_bits_neon(line_ends)};
+}
+#endif
+
+template <role_ranges Ranges>
+block_roles classify_block_plain(const unsigned char* bytes)
+{
     block_roles roles{.compared = 0, .line_end = 0};
     for (std::size_t index = 0; index < block_size; ++index) {
         const byte_role role = Ranges.role_of(bytes[index]);
@@ -115,27 +93,43 @@ block_roles classify_block(const unsigned char* bytes)
         roles.line_end |= static_cast<unsigned>(role == byte_role::line_end) << index;
     }
     return roles;
+}
+
+// The roles of the sixteen bytes at `bytes` at one level.
+template <kernel_level Level, role_ranges Ranges>
+[[gnu::always_inline]] inline block_roles classify_block(const unsigned char* bytes)
+{
+    if constexpr (Level == kernel_level::plain) {
+        return classify_block_plain<Ranges>(bytes);
+#if defined(__x86_64__)
+    } else if constexpr (Level == kernel_level::sse2 || Level == kernel_level::ssse3 || Level == kernel_level::avx2) {
+        return classify_block_sse2<Ranges>(bytes);
 #endif
-}
-
-// Whether every byte that can stand in a stretch without a line end is compared, so that the
-// stretch takes one step a byte.
-constexpr bool every_byte_compared_or_line_end(const role_ranges& ranges)
-{
-    return ranges.newline == byte_role::line_end && ranges.high_bytes == byte_role::line_end &&
-           ranges.compared_first == 0 && ranges.compared_last == 0x7F;
-}
-
-// How many of the `length` bytes at `bytes` are compared: the few that a vector scan leaves
-// over, or a whole stretch where there is none.
-template <role_ranges Ranges>
-std::uint64_t count_compared(const unsigned char* bytes, std::size_t length)
-{
-    std::uint64_t count = 0;
-    for (std::size_t index = 0; index < length; ++index) {
-        count += Ranges.role_of(bytes[index]) == byte_role::compared ? 1U : 0U;
+#if defined(__aarch64__)
+    } else if constexpr (Level == kernel_level::neon) {
+        return classify_block_neon<Ranges>(bytes);
+#endif
+    } else {
+        static_assert(Level == kernel_level::plain, "a level this architecture does not compile");
     }
-    return count;
+}
+
+// The roles of the 32 bytes at `bytes`, two blocks: bit i stands for byte i.
+template <kernel_level Level, role_ranges Ranges>
+[[gnu::always_inline]] inline block_roles classify_block_pair(const unsigned char* bytes)
+{
+    if constexpr (Level != kernel_level::avx2) {
+        const block_roles first = classify_block<Level, Ranges>(bytes);
+        const block_roles second = classify_block<Level, Ranges>(bytes + block_size);
+        return {.compared = first.compared | second.compared << 16U,
+                .line_end = first.line_end | second.line_end << 16U};
+    } else {
+#if defined(__x86_64__)
+        return classify_block_pair_avx2<Ranges>(bytes);
+#else
+        static_assert(Level != kernel_level::avx2, "a level this architecture does not compile");
+#endif
+    }
 }
 
 // Block appenders: each stores the compared bytes of a block (bit i of `compared` for byte
@@ -155,7 +149,6 @@ inline std::size_t append_bit_by_bit(unsigned char* out, const unsigned char* bl
     return count;
 }
 
-#if defined(__SSE2__)
 // For each 8-bit mask, the byte shuffles that gather to the front the bytes whose bits are
 // set, from the first or from the second half of a block, and the number of those bytes.
 struct half_block_gathers {
@@ -184,6 +177,7 @@ constexpr half_block_gathers make_half_block_gathers()
 
 inline constexpr half_block_gathers gathers = make_half_block_gathers();
 
+#if defined(__x86_64__)
 // Gathers both halves of the block with one byte shuffle; the second half is stored where
 // the first half's bytes end.
 [[gnu::target("ssse3")]] inline std::size_t append_shuffled(unsigned char* out, const unsigned char* block,
@@ -202,6 +196,86 @@ inline constexpr half_block_gathers gathers = make_half_block_gathers();
 }
 #endif
 
+#if defined(__aarch64__)
+// The same shape as append_shuffled, with NEON's table lookup as the byte shuffle.
+inline std::size_t append_table_lookup(unsigned char* out, const unsigned char* block, unsigned compared)
+{
+    const unsigned first = compared & 0xFFU;
+    const unsigned second = compared >> 8U;
+    const uint8x16_t shuffle =
+        vcombine_u8(vcreate_u8(gathers.first_half[first]), vcreate_u8(gathers.second_half[second]));
+    const uint8x16_t gathered = vqtbl1q_u8(vld1q_u8(block), shuffle);
+    const std::size_t first_count = gathers.count[first];
+    vst1_u8(out, vget_low_u8(gathered));
+    vst1_u8(out + first_count, vget_high_u8(gathered));
+    return first_count + gathers.count[second];
+}
+#endif
+
+#if defined(__x86_64__)
+// Gathers a pair of blocks with one 32-byte shuffle, which works on each block in its own
+// lane. The four halves are stored where the ones before end, at offsets that popcounts give
+// from the mask alone, so no store waits for a count read from a table.
+[[gnu::target("avx2,bmi,bmi2,popcnt")]] inline std::size_t
+append_pair_shuffled(unsigned char* out, const unsigned char* blocks, std::uint32_t compared)
+{
+    const __m128i first_shuffle = _mm_set_epi64x(static_cast<long long>(gathers.second_half[(compared >> 8U) & 0xFFU]),
+                                                 static_cast<long long>(gathers.first_half[compared & 0xFFU]));
+    const __m128i second_shuffle =
+        _mm_set_epi64x(static_cast<long long>(gathers.second_half[compared >> 24U]),
+                       static_cast<long long>(gathers.first_half[(compared >> 16U) & 0xFFU]));
+    const __m256i gathered = _mm256_shuffle_epi8(
+        load_avx2(blocks), _mm256_inserti128_si256(_mm256_castsi128_si256(first_shuffle), second_shuffle, 1));
+    const __m128i first = _mm256_castsi256_si128(gathered);
+    const __m128i second = _mm256_extracti128_si256(gathered, 1);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), first);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + std::popcount(compared & 0xFFU)),
+                     _mm_unpackhi_epi64(first, first));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + std::popcount(compared & 0xFFFFU)), second);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + std::popcount(compared & 0xFFFFFFU)),
+                     _mm_unpackhi_epi64(second, second));
+    return static_cast<std::size_t>(std::popcount(compared));
+}
+#endif
+
+// The block appender of one level.
+template <kernel_level Level>
+[[gnu::always_inline]] inline std::size_t append_block(unsigned char* out, const unsigned char* block,
+                                                       unsigned compared)
+{
+    if constexpr (Level == kernel_level::plain || Level == kernel_level::sse2) {
+        return append_bit_by_bit(out, block, compared);
+#if defined(__x86_64__)
+    } else if constexpr (Level == kernel_level::ssse3 || Level == kernel_level::avx2) {
+        return append_shuffled(out, block, compared);
+#endif
+#if defined(__aarch64__)
+    } else if constexpr (Level == kernel_level::neon) {
+        return append_table_lookup(out, block, compared);
+#endif
+    } else {
+        static_assert(Level == kernel_level::plain, "a level this architecture does not compile");
+    }
+}
+
+// Appends the compared bytes of the pair of blocks at `blocks` (bit i of `compared` for byte
+// i); `out` needs 32 bytes of room whatever the count.
+template <kernel_level Level>
+[[gnu::always_inline]] inline std::size_t append_block_pair(unsigned char* out, const unsigned char* blocks,
+                                                            std::uint32_t compared)
+{
+    if constexpr (Level != kernel_level::avx2) {
+        const std::size_t first = append_block<Level>(out, blocks, compared & 0xFFFFU);
+        return first + append_block<Level>(out + first, blocks + block_size, compared >> 16U);
+    } else {
+#if defined(__x86_64__)
+        return append_pair_shuffled(out, blocks, compared);
+#else
+        static_assert(Level != kernel_level::avx2, "a level this architecture does not compile");
+#endif
+    }
+}
+
 // The characters that one side contributes to the coming comparison steps, taken ahead from
 // its buffer and packed, so that the two sides can be compared many steps at a time however
 // differently their passed-over bytes fall. A line end, or the end of the data, is staged as
@@ -212,9 +286,11 @@ public:
     static constexpr std::size_t capacity = 4096;
     static constexpr unsigned char staged_line_end = 0x80; // no compared byte has the high bit
 
-    // Stages at most `limit` characters (limit >= 1) in place of the present ones. Reads from
-    // the source only while nothing is staged, since the step needs this side's character.
-    void stage(input_stream& side, std::size_t limit)
+    // Stages at most `limit` characters (limit >= 1) in place of the present ones, with the
+    // kernels of `Level`. Reads from the source only while nothing is staged, since the step
+    // needs this side's character.
+    template <kernel_level Level>
+    [[gnu::always_inline]] void stage(input_stream& side, std::size_t limit)
     {
         count_ = 0;
         next_ = 0;
@@ -226,7 +302,7 @@ public:
                 return;
             }
             origin_ = side.begin();
-            pack(side, std::min(limit, capacity));
+            pack<Level>(side, std::min(limit, capacity));
         }
     }
 
@@ -266,8 +342,8 @@ private:
     // Packs from the buffered bytes until they are used up, `limit` characters are staged or
     // a line end is. Whole blocks go at once; a block with a line end, or with more compared
     // bytes than there is room for, goes byte by byte.
-    template <class AppendBlock>
-    [[gnu::always_inline]] void pack_with(input_stream& side, std::size_t limit, AppendBlock append_block)
+    template <kernel_level Level>
+    [[gnu::always_inline]] void pack(input_stream& side, std::size_t limit)
     {
         // A local count: the byte stores could alias a member, which would put a store and a
         // reload of the count into every block.
@@ -277,19 +353,17 @@ private:
         bool stopped = false;
         // Two blocks a round while there is room for both, then single blocks.
         while (static_cast<std::size_t>(end - position) >= 2 * block_size && limit - count >= 2 * block_size) {
-            const block_roles first = classify_block<ranges>(position);
-            const block_roles second = classify_block<ranges>(position + block_size);
-            if ((first.line_end | second.line_end) != 0) {
+            const block_roles pair = classify_block_pair<Level, ranges>(position);
+            if (pair.line_end != 0) {
                 break;
             }
-            count += append_block(characters_ + count, position, first.compared);
-            count += append_block(characters_ + count, position + block_size, second.compared);
+            count += append_block_pair<Level>(characters_ + count, position, pair.compared);
             position += 2 * block_size;
         }
         while (!stopped && static_cast<std::size_t>(end - position) >= block_size) {
-            const block_roles block = classify_block<ranges>(position);
+            const block_roles block = classify_block<Level, ranges>(position);
             if (block.line_end == 0 && (block.compared == 0 || limit - count >= block_size)) {
-                count += append_block(characters_ + count, position, block.compared);
+                count += append_block<Level>(characters_ + count, position, block.compared);
                 position += block_size;
             } else {
                 stopped = pack_bytes(position, position + block_size, count, limit);
@@ -321,25 +395,6 @@ private:
         }
         return count == limit;
     }
-
-    void pack(input_stream& side, std::size_t limit)
-    {
-#if defined(__SSE2__)
-        if (const kernel_level level = chosen_kernel_level();
-            level == kernel_level::ssse3 || level == kernel_level::avx2) {
-            pack_shuffled(side, limit);
-            return;
-        }
-#endif
-        pack_with(side, limit, append_bit_by_bit);
-    }
-
-#if defined(__SSE2__)
-    [[gnu::target("ssse3")]] void pack_shuffled(input_stream& side, std::size_t limit)
-    {
-        pack_with(side, limit, append_shuffled);
-    }
-#endif
 
     unsigned char characters_[capacity + block_size];
     std::size_t count_ = 0;

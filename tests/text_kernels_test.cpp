@@ -1,0 +1,475 @@
+// Each level's text kernels against the plain ones, on this processor without an emulator:
+// every runnable level is called directly, and the whole comparison is run at each forced level.
+#include "core/processor_features.hpp"
+#include "support/memory_source.hpp"
+#include "text/comparison.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstring>
+#include <random>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using text_detail::role_ranges;
+
+// The bytes where the kernels' range tests and sign tricks change their answer, and two plain ones.
+constexpr std::array<unsigned char, 14> edge_bytes{0x7F, 0x80, 0x0A, 0x09, 0x0B, 0x0C, 0x0D,
+                                                   0x20, 0x21, 0x7E, 0xFF, 0x00, 'a',  'Z'};
+
+template <kernel_level Level>
+using level_constant = std::integral_constant<kernel_level, Level>;
+
+template <class Visit, std::size_t... Index>
+void visit_compiled_level(kernel_level level, Visit& visit, std::index_sequence<Index...> /*indexes*/)
+{
+    ((compiled_kernel_levels[Index] == level ? visit(level_constant<compiled_kernel_levels[Index]>{}) : void()), ...);
+}
+
+// Calls visit(level_constant<L>{}) for every level this processor runs, the plain one first.
+template <class Visit>
+void at_each_level(Visit visit)
+{
+    for (const kernel_level level : runnable_kernel_levels()) {
+        SCOPED_TRACE(name_of(level));
+        visit_compiled_level(level, visit, std::make_index_sequence<compiled_kernel_levels.size()>{});
+    }
+}
+
+// Calls visit(std::type_identity<Rule>{}, name) for each of the four rules.
+template <class Visit>
+void for_each_rule(Visit visit)
+{
+    visit(std::type_identity<exact_reading_rule>{}, "line_verbatim");
+    visit(std::type_identity<newline_skipping_reading_rule>{}, "page_verbatim");
+    visit(std::type_identity<visible_reading_rule>{}, "page_visible");
+    visit(std::type_identity<visible_or_newline_reading_rule>{}, "line_visible");
+}
+
+template <class Visit>
+void for_each_line_ends(Visit visit)
+{
+    visit(std::integral_constant<line_end_bytes, line_end_bytes{.newline = false, .high_bytes = false}>{});
+    visit(std::integral_constant<line_end_bytes, line_end_bytes{.newline = true, .high_bytes = false}>{});
+    visit(std::integral_constant<line_end_bytes, line_end_bytes{.newline = false, .high_bytes = true}>{});
+    visit(std::integral_constant<line_end_bytes, line_end_bytes{.newline = true, .high_bytes = true}>{});
+}
+
+std::vector<unsigned char> random_edge_bytes(std::mt19937& random, std::size_t length)
+{
+    std::uniform_int_distribution<std::size_t> pick(0, edge_bytes.size() - 1);
+    std::vector<unsigned char> bytes(length);
+    for (unsigned char& byte : bytes) {
+        byte = edge_bytes[pick(random)];
+    }
+    return bytes;
+}
+
+// A buffer whose data starts `alignment` bytes past a 64-byte boundary.
+class aligned_bytes {
+public:
+    aligned_bytes(const std::vector<unsigned char>& bytes, std::size_t alignment)
+        : storage_(bytes.size() + 128, 0xEE),
+          start_(alignment + (64 - reinterpret_cast<std::uintptr_t>(storage_.data()) % 64) % 64)
+    {
+        if (!bytes.empty()) {
+            std::memcpy(storage_.data() + start_, bytes.data(), bytes.size());
+        }
+    }
+
+    [[nodiscard]] const unsigned char* data() const { return storage_.data() + start_; }
+
+private:
+    std::vector<unsigned char> storage_;
+    std::size_t start_;
+};
+
+// The lengths around the edges of the 16-, 32- and 64-byte loops, and past the rounds after
+// which the counting lanes are summed (63 rounds of 64 bytes at 16 a vector, 127 at 32).
+std::vector<std::size_t> edge_lengths()
+{
+    std::vector<std::size_t> lengths;
+    for (std::size_t length = 0; length <= 200; ++length) {
+        lengths.push_back(length);
+    }
+    for (const std::size_t long_length : {63U * 64, 63U * 64 + 17, 63U * 64 + 64, 127U * 64 + 33, 130U * 64 + 63}) {
+        lengths.push_back(long_length);
+    }
+    return lengths;
+}
+
+template <kernel_level Level, line_end_bytes LineEnds>
+std::size_t scan(const aligned_bytes& player, const aligned_bytes& answer, std::size_t length)
+{
+    return find_in_step_stop<Level, LineEnds>(player.data(), answer.data(), length);
+}
+
+template <kernel_level Level, line_end_bytes LineEnds>
+void expect_stops_only_at_line_end_bytes(std::size_t length)
+{
+    for (const unsigned char edge : edge_bytes) {
+        const bool stops = (LineEnds.newline && edge == '\n') || (LineEnds.high_bytes && edge >= 0x80);
+        for (std::size_t at = 0; at < length; ++at) {
+            std::vector<unsigned char> bytes(length, 'q');
+            bytes[at] = edge;
+            for (const std::size_t alignment : {0U, 1U, 7U, 15U, 31U, 63U}) {
+                const aligned_bytes player(bytes, alignment);
+                const aligned_bytes answer(bytes, (alignment + 5) % 64);
+                ASSERT_EQ((scan<Level, LineEnds>(player, answer, length)), stops ? at : length)
+                    << "byte " << int{edge} << " at " << at << " of " << length << ", newline ends " << LineEnds.newline
+                    << ", high bytes end " << LineEnds.high_bytes;
+            }
+        }
+    }
+}
+
+// A single edge byte at every position of otherwise equal plain sides, at every alignment:
+// the scan stops at it exactly when it ends a line, in the vector loops and in the scalar tail.
+TEST(InStepScan, StopsAtALineEndByteWhereverItStandsAndNowhereElse)
+{
+    at_each_level([](auto level) {
+        for_each_line_ends([](auto line_ends) {
+            for (const std::size_t length : {1U, 15U, 16U, 17U, 31U, 32U, 33U, 63U, 64U, 65U, 79U, 127U, 128U, 129U}) {
+                expect_stops_only_at_line_end_bytes<decltype(level)::value, decltype(line_ends)::value>(length);
+            }
+        });
+    });
+}
+
+// Random runs of edge bytes, equal up to a difference that falls anywhere or nowhere.
+TEST(InStepScan, FindsTheSameStopAsThePlainScanOnRandomEdgeBytes)
+{
+    std::mt19937 random(20261218);
+    for (const std::size_t length : edge_lengths()) {
+        for (int trial = 0; trial < 8; ++trial) {
+            const std::vector<unsigned char> player_bytes = random_edge_bytes(random, length);
+            std::vector<unsigned char> answer_bytes = player_bytes;
+            if (length != 0 && trial % 4 != 0) {
+                answer_bytes[random() % length] ^= static_cast<unsigned char>(1U << (random() % 8));
+            }
+            const std::size_t alignment = random() % 64;
+            const aligned_bytes player(player_bytes, alignment);
+            const aligned_bytes answer(answer_bytes, (alignment * 3) % 64);
+            for_each_line_ends([&](auto line_ends) {
+                constexpr line_end_bytes ends = decltype(line_ends)::value;
+                const std::size_t plain = scan<kernel_level::plain, ends>(player, answer, length);
+                at_each_level([&](auto level) {
+                    ASSERT_EQ((scan<decltype(level)::value, ends>(player, answer, length)), plain)
+                        << "length " << length << ", newline ends " << ends.newline << ", high bytes end "
+                        << ends.high_bytes;
+                });
+            });
+        }
+    }
+}
+
+// Identical runs without line ends, so that the scan goes through whole rounds and sums its
+// lanes more than once: its count plus the caller's count of the rest is every compared byte.
+TEST(InStepScan, CountsEveryComparedByteBeforeTheStopExactly)
+{
+    std::mt19937 random(7);
+    for_each_rule([&](auto rule, const char* name) {
+        constexpr role_ranges ranges = text_detail::ranges_of<typename decltype(rule)::type>();
+        constexpr line_end_bytes ends = text_detail::line_ends_of<typename decltype(rule)::type>();
+        for (const std::size_t length : edge_lengths()) {
+            // All compared bytes fill every counting lane as far as it goes before it is summed.
+            std::vector<unsigned char> bytes =
+                length % 2 == 0 ? random_edge_bytes(random, length) : std::vector<unsigned char>(length, '~');
+            const std::size_t line_end_at = length == 0 || length % 3 == 0 ? length : random() % length;
+            std::replace_if(
+                bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(line_end_at),
+                [](unsigned char byte) { return byte == '\n' || byte >= 0x80; }, static_cast<unsigned char>('~'));
+            const aligned_bytes player(bytes, length % 64);
+            const aligned_bytes answer(bytes, 0);
+            const std::size_t stop = scan<kernel_level::plain, ends>(player, answer, length);
+            const std::uint64_t expected = text_detail::count_compared<ranges>(player.data(), stop);
+            at_each_level([&](auto level) {
+                round_count counted;
+                const std::size_t counted_stop = find_in_step_stop_counting<decltype(level)::value, ends, ranges>(
+                    player.data(), answer.data(), length, counted);
+                ASSERT_EQ(counted_stop, stop) << name << ", length " << length;
+                ASSERT_LE(counted.end, stop) << name << ", length " << length;
+                EXPECT_EQ(counted.count +
+                              text_detail::count_compared<ranges>(player.data() + counted.end, stop - counted.end),
+                          expected)
+                    << name << ", length " << length;
+            });
+        }
+    });
+}
+
+template <kernel_level Level, role_ranges Ranges>
+void expect_block_roles_as_plain(const unsigned char* bytes, const char* name)
+{
+    const text_detail::block_roles plain = text_detail::classify_block<kernel_level::plain, Ranges>(bytes);
+    const text_detail::block_roles level = text_detail::classify_block<Level, Ranges>(bytes);
+    ASSERT_EQ(level.compared, plain.compared) << name;
+    ASSERT_EQ(level.line_end, plain.line_end) << name;
+    const text_detail::block_roles pair = text_detail::classify_block_pair<Level, Ranges>(bytes);
+    const text_detail::block_roles second = text_detail::classify_block<kernel_level::plain, Ranges>(bytes + 16);
+    ASSERT_EQ(pair.compared, plain.compared | second.compared << 16U) << name << ", pair";
+    ASSERT_EQ(pair.line_end, plain.line_end | second.line_end << 16U) << name << ", pair";
+}
+
+// The plain classification against the rule's own byte table for every byte value at every
+// place of a block pair, and every level against the plain one on those and on random pairs.
+TEST(BlockClassification, GivesEveryByteItsRuleRoleAtEveryLevel)
+{
+    std::mt19937 random(11);
+    for_each_rule([&](auto rule, const char* name) {
+        constexpr role_ranges ranges = text_detail::ranges_of<typename decltype(rule)::type>();
+        for (unsigned value = 0; value < 256; ++value) {
+            for (std::size_t at = 0; at < 32; ++at) {
+                std::vector<unsigned char> bytes(32, '!');
+                bytes[at] = static_cast<unsigned char>(value);
+                const aligned_bytes block(bytes, at);
+                const text_detail::block_roles plain =
+                    text_detail::classify_block<kernel_level::plain, ranges>(block.data() + (at & 16U));
+                const unsigned bit = 1U << (at % 16);
+                ASSERT_EQ((plain.compared & bit) != 0, ranges.role_of(value) == byte_role::compared) << name << value;
+                ASSERT_EQ((plain.line_end & bit) != 0, ranges.role_of(value) == byte_role::line_end) << name << value;
+                at_each_level([&](auto level) {
+                    expect_block_roles_as_plain<decltype(level)::value, ranges>(block.data(), name);
+                });
+            }
+        }
+        for (int trial = 0; trial < 2000; ++trial) {
+            const aligned_bytes block(random_edge_bytes(random, 32), random() % 64);
+            at_each_level(
+                [&](auto level) { expect_block_roles_as_plain<decltype(level)::value, ranges>(block.data(), name); });
+        }
+    });
+}
+
+// Every mask, on a block of distinct bytes: the compared bytes in order, and no store past
+// the sixteen bytes of room an appender may use.
+TEST(BlockAppenders, GatherTheComparedBytesInOrderAtEveryLevel)
+{
+    unsigned char block[16];
+    for (std::size_t index = 0; index < sizeof block; ++index) {
+        block[index] = static_cast<unsigned char>(0x70 + index * 9);
+    }
+    at_each_level([&](auto level) {
+        for (unsigned mask = 0; mask <= 0xFFFFU; ++mask) {
+            std::string expected;
+            for (std::size_t index = 0; index < sizeof block; ++index) {
+                if ((mask >> index) & 1U) {
+                    expected += static_cast<char>(block[index]);
+                }
+            }
+            std::array<unsigned char, 32> out{};
+            out.fill(0xEE);
+            const std::size_t count = text_detail::append_block<decltype(level)::value>(out.data(), block, mask);
+            ASSERT_EQ(std::string(reinterpret_cast<const char*>(out.data()), count), expected) << "mask " << mask;
+            ASSERT_TRUE(std::all_of(out.begin() + 16, out.end(), [](unsigned char byte) { return byte == 0xEE; }))
+                << "mask " << mask;
+        }
+    });
+}
+
+std::string gathered(const unsigned char* bytes, std::size_t size, std::uint32_t mask)
+{
+    std::string result;
+    for (std::size_t index = 0; index < size; ++index) {
+        if ((mask >> index) & 1U) {
+            result += static_cast<char>(bytes[index]);
+        }
+    }
+    return result;
+}
+
+template <kernel_level Level>
+void expect_pair_gathered(const unsigned char (&blocks)[32], std::uint32_t mask)
+{
+    std::array<unsigned char, 48> out{};
+    out.fill(0xEE);
+    const std::size_t count = text_detail::append_block_pair<Level>(out.data(), blocks, mask);
+    ASSERT_EQ(std::string(reinterpret_cast<const char*>(out.data()), count), gathered(blocks, 32, mask))
+        << "mask " << mask;
+    ASSERT_TRUE(std::all_of(out.begin() + 32, out.end(), [](unsigned char byte) { return byte == 0xEE; }))
+        << "mask " << mask;
+}
+
+// A pair of blocks: every mask of one block beside a none, a full and a mixed mask of the
+// other, and random masks of both.
+TEST(BlockAppenders, GatherTheComparedBytesOfAPairInOrderAtEveryLevel)
+{
+    unsigned char blocks[32];
+    for (std::size_t index = 0; index < sizeof blocks; ++index) {
+        blocks[index] = static_cast<unsigned char>(0x41 + index * 7);
+    }
+    std::mt19937 random(13);
+    at_each_level([&](auto level) {
+        constexpr kernel_level at = decltype(level)::value;
+        for (std::uint32_t mask = 0; mask <= 0xFFFFU; ++mask) {
+            for (const std::uint32_t other : {0U, 0xFFFFU, mask ^ 0xA5C3U}) {
+                expect_pair_gathered<at>(blocks, mask | other << 16U);
+                expect_pair_gathered<at>(blocks, other | mask << 16U);
+            }
+        }
+        for (int trial = 0; trial < 100000; ++trial) {
+            expect_pair_gathered<at>(blocks, static_cast<std::uint32_t>(random()));
+        }
+    });
+}
+
+std::string random_text(std::mt19937& random, std::size_t length)
+{
+    const std::vector<unsigned char> bytes = random_edge_bytes(random, length);
+    return {bytes.begin(), bytes.end()};
+}
+
+// What a side stages at one level, each stretch as it is staged until the data ends.
+template <class Rule, kernel_level Level>
+std::vector<std::string> staged_stretches(const std::string& text, std::size_t capacity, std::size_t limit)
+{
+    memory_source source(text, {});
+    input_stream side(source, capacity);
+    std::vector<std::string> stretches;
+    text_detail::staged_characters<Rule> characters;
+    do {
+        characters.template stage<Level>(side, limit);
+        stretches.emplace_back(reinterpret_cast<const char*>(characters.next()), characters.remaining());
+    } while (side.fill());
+    return stretches;
+}
+
+// Staging packs blocks of two, single blocks and bytes by what is left of the buffer and of the
+// limit; at each level the stretches must be the plain level's.
+TEST(StagedCharacters, StageTheSameStretchesAsThePlainLevel)
+{
+    std::mt19937 random(3);
+    for_each_rule([&](auto rule_tag, const char* name) {
+        using rule = typename decltype(rule_tag)::type;
+        for (int trial = 0; trial < 300; ++trial) {
+            const std::string text = random_text(random, random() % 400);
+            for (const std::size_t capacity : {16U, 33U, 64U, 4096U}) {
+                for (const std::size_t limit : {1U, 15U, 16U, 17U, 31U, 32U, 33U, 64U, 4096U}) {
+                    const std::vector<std::string> plain =
+                        staged_stretches<rule, kernel_level::plain>(text, capacity, limit);
+                    at_each_level([&](auto level) {
+                        ASSERT_EQ((staged_stretches<rule, decltype(level)::value>(text, capacity, limit)), plain)
+                            << name << ", buffer " << capacity << ", limit " << limit;
+                    });
+                }
+            }
+        }
+    });
+}
+
+// Each test forces levels; the next one starts at the level a run would choose.
+class ForcedLevel : public ::testing::Test {
+protected:
+    void TearDown() override { force_kernel_level(runnable_kernel_levels().back()); }
+};
+
+// A side's text spaced differently from the other's: blanks doubled or dropped, line breaks
+// as CR LF, so that the comparison goes between identical runs and staged stretches.
+std::string respaced(std::mt19937& random, const std::string& text)
+{
+    std::uniform_int_distribution<unsigned> eighths(0, 7);
+    std::string result;
+    for (const char byte : text) {
+        const unsigned choice = eighths(random);
+        if (byte == ' ' && choice == 0) {
+            continue;
+        }
+        if (byte == '\n' && choice < 4) {
+            result += '\r';
+        }
+        result += byte;
+        if (byte == ' ' && choice == 1) {
+            result += "  \t";
+        }
+    }
+    if (!result.empty() && eighths(random) < 2) {
+        result[std::uniform_int_distribution<std::size_t>(0, result.size() - 1)(random)] ^= 0x01;
+    }
+    return result;
+}
+
+template <class Rule, step_count Count>
+comparison_outcome compare_at(kernel_level level, const std::string& player_text, const std::string& answer_text,
+                              const std::vector<std::size_t>& layout, std::size_t capacity)
+{
+    force_kernel_level(level);
+    memory_source player_source(player_text, layout);
+    memory_source answer_source(answer_text, layout);
+    input_stream player(player_source, capacity);
+    input_stream answer(answer_source, capacity);
+    return compare_text<Rule, Count>(player, answer);
+}
+
+std::string describe(const comparison_outcome& outcome)
+{
+    return std::string(outcome.result == verdict::right ? "right" : "differs") + " at step " +
+           std::to_string(outcome.step) + ", player " + std::to_string(outcome.player.offset) + "/" +
+           std::to_string(static_cast<int>(outcome.player.held)) + ", answer " + std::to_string(outcome.answer.offset) +
+           "/" + std::to_string(static_cast<int>(outcome.answer.held));
+}
+
+template <class Rule>
+void expect_outcomes_as_plain(std::mt19937& random, const char* name)
+{
+    for (int trial = 0; trial < 150; ++trial) {
+        std::string text = random_text(random, random() % 3000);
+        if (trial % 2 == 0) {
+            std::replace_if(
+                text.begin(), text.end(), [](char byte) { return byte == '\n'; }, ' ');
+        }
+        const std::string other = trial % 3 == 0 ? text : respaced(random, text);
+        for (const std::vector<std::size_t>& layout : {std::vector<std::size_t>{}, std::vector<std::size_t>{15, 17}}) {
+            for (const std::size_t capacity : {64U, 1000U, 4096U}) {
+                for (const step_count count : {step_count::kept, step_count::skipped}) {
+                    const auto compare = count == step_count::kept ? compare_at<Rule, step_count::kept>
+                                                                   : compare_at<Rule, step_count::skipped>;
+                    const comparison_outcome plain = compare(kernel_level::plain, text, other, layout, capacity);
+                    for (const kernel_level level : runnable_kernel_levels()) {
+                        ASSERT_EQ(describe(compare(level, text, other, layout, capacity)), describe(plain))
+                            << name << " at " << name_of(level) << ", trial " << trial << ", buffer " << capacity;
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST_F(ForcedLevel, EveryLevelDecidesAsThePlainLevelWithTheSameStepAndPlaces)
+{
+    std::mt19937 random(5);
+    expect_outcomes_as_plain<exact_reading_rule>(random, "line_verbatim");
+    expect_outcomes_as_plain<newline_skipping_reading_rule>(random, "page_verbatim");
+    expect_outcomes_as_plain<visible_reading_rule>(random, "page_visible");
+    expect_outcomes_as_plain<visible_or_newline_reading_rule>(random, "line_visible");
+}
+
+// A byte 0x80 that the vector loops leave to the scalar tail still ends the line, at every level.
+TEST_F(ForcedLevel, HighByteInTheScalarTailEndsTheLineAtEveryLevel)
+{
+    struct tail_case {
+        std::size_t before; // identical bytes before the 0x80: past 16, 32 and 64, by a few
+        std::uint64_t step;
+    };
+    for (const auto compare : {compare_at<exact_reading_rule, step_count::kept>,
+                               compare_at<newline_skipping_reading_rule, step_count::kept>}) {
+        for (const tail_case each : {tail_case{17, 18}, tail_case{33, 34}, tail_case{65, 66}, tail_case{70, 71}}) {
+            const std::string text = std::string(each.before, 'x') + "\x80" + "tail";
+            for (const kernel_level level : runnable_kernel_levels()) {
+                const comparison_outcome outcome = compare(level, text, text + "!", {}, 4096);
+                EXPECT_EQ(outcome.result, verdict::right) << name_of(level) << ", " << each.before;
+                EXPECT_EQ(outcome.step, each.step) << name_of(level) << ", " << each.before;
+                EXPECT_EQ(outcome.player, (side_place{.offset = each.before, .held = held_kind::line_end}))
+                    << name_of(level) << ", " << each.before;
+            }
+        }
+    }
+}
+
+} // namespace
