@@ -226,8 +226,8 @@ TEST(BlockAppenders, GatherTheComparedBytesInOrderForEveryMask)
         }
     };
     expect_gathers(text_detail::append_bit_by_bit, "bit by bit");
-#if defined(__SSE2__)
-    if (__builtin_cpu_supports("ssse3")) {
+#if defined(__x86_64__)
+    if (processor_runs(kernel_level::ssse3)) {
         expect_gathers(text_detail::append_shuffled, "shuffled");
     }
 #endif
