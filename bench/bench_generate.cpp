@@ -10,6 +10,8 @@
 //   big-number           one number of <amount> random digits and a newline
 //   padded-number        one number of <amount> digits, 1234567890 behind leading zeros
 //   padded-number-changed  the same with 1234567891: both lie in the 32-bit range
+#include "random_bits.hpp"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -22,21 +24,6 @@
 #include <string_view>
 
 namespace {
-
-// xorshift64*: fast and good enough for test data.
-class random_bits {
-public:
-    std::uint64_t next()
-    {
-        state_ ^= state_ >> 12U;
-        state_ ^= state_ << 25U;
-        state_ ^= state_ >> 27U;
-        return state_ * 0x2545F4914F6CDD1DULL;
-    }
-
-private:
-    std::uint64_t state_ = 0x9E3779B97F4A7C15ULL;
-};
 
 class file_writer {
 public:

@@ -11,6 +11,8 @@
 #include "core/rules.hpp"
 #include "input/input_stream.hpp"
 
+#include "random_bits.hpp"
+
 #include <benchmark/benchmark.h>
 
 #include <charconv>
@@ -100,21 +102,6 @@ struct workload {
     side_data player;
     side_data answer;
     std::vector<rule_id> rules;
-};
-
-// xorshift64* from a fixed seed, as in bench_generate: every run judges the same bytes.
-class random_bits {
-public:
-    std::uint64_t next()
-    {
-        state_ ^= state_ >> 12U;
-        state_ ^= state_ << 25U;
-        state_ ^= state_ >> 27U;
-        return state_ * 0x2545F4914F6CDD1DULL;
-    }
-
-private:
-    std::uint64_t state_ = 0x9E3779B97F4A7C15ULL;
 };
 
 // How words are joined: both forms of a pair carry the same words and line breaks.
