@@ -341,8 +341,8 @@ std::vector<std::string> staged_stretches(const std::string& text, std::size_t c
     return stretches;
 }
 
-// Staging packs blocks of two, single blocks and bytes by what is left of the buffer and of the
-// limit; at each level the stretches must be the plain level's.
+// Staging packs blocks of four, of two, single blocks and bytes by what is left of the buffer
+// and of the limit; at each level the stretches must be the plain level's.
 TEST(StagedCharacters, StageTheSameStretchesAsThePlainLevel)
 {
     std::mt19937 random(3);
@@ -350,8 +350,8 @@ TEST(StagedCharacters, StageTheSameStretchesAsThePlainLevel)
         using rule = typename decltype(rule_tag)::type;
         for (int trial = 0; trial < 300; ++trial) {
             const std::string text = random_text(random, random() % 400);
-            for (const std::size_t capacity : {16U, 33U, 64U, 4096U}) {
-                for (const std::size_t limit : {1U, 15U, 16U, 17U, 31U, 32U, 33U, 64U, 4096U}) {
+            for (const std::size_t capacity : {16U, 33U, 64U, 65U, 97U, 4096U}) {
+                for (const std::size_t limit : {1U, 15U, 16U, 17U, 31U, 32U, 33U, 63U, 64U, 65U, 96U, 97U, 4096U}) {
                     const std::vector<std::string> plain =
                         staged_stretches<rule, kernel_level::plain>(text, capacity, limit);
                     at_each_level([&](auto level) {

@@ -351,7 +351,21 @@ private:
         const unsigned char* position = side.begin();
         const unsigned char* const end = side.end();
         bool stopped = false;
-        // Two blocks a round while there is room for both, then single blocks.
+        // Four blocks a round while there is room for them, then two, then single blocks. The
+        // vector levels gain from the fewer tests and branches a block; the plain one, whose
+        // blocks cost far more than their round, loses to the longer loop and takes two.
+        if constexpr (Level != kernel_level::plain) {
+            while (static_cast<std::size_t>(end - position) >= 4 * block_size && limit - count >= 4 * block_size) {
+                const block_roles first = classify_block_pair<Level, ranges>(position);
+                const block_roles second = classify_block_pair<Level, ranges>(position + 2 * block_size);
+                if ((first.line_end | second.line_end) != 0) {
+                    break;
+                }
+                count += append_block_pair<Level>(characters_ + count, position, first.compared);
+                count += append_block_pair<Level>(characters_ + count, position + 2 * block_size, second.compared);
+                position += 4 * block_size;
+            }
+        }
         while (static_cast<std::size_t>(end - position) >= 2 * block_size && limit - count >= 2 * block_size) {
             const block_roles pair = classify_block_pair<Level, ranges>(position);
             if (pair.line_end != 0) {
