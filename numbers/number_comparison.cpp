@@ -124,6 +124,7 @@ public:
         starts_ = ((digit_starts & ~(signed_starts << 1U)) | signed_starts) & before_stop;
         ends_ = digit_ends & before_stop;
         number_bytes_ = (bits.digit | bits.sign) & before_stop;
+        spaces_ = ~(bits.digit | bits.sign | bits.other);
     }
 
     [[nodiscard]] bool has_number() const { return ends_ != 0; }
@@ -135,6 +136,8 @@ public:
     [[nodiscard]] std::uint64_t starts_from(unsigned from) const { return starts_ >> from; }
     [[nodiscard]] std::uint64_t last_digits_from(unsigned from) const { return ends_ >> from; }
     [[nodiscard]] std::uint64_t number_bytes_from(unsigned from) const { return number_bytes_ >> from; }
+    // The bits of the white space, before a stop or after it, from the byte `from` on.
+    [[nodiscard]] std::uint64_t spaces_from(unsigned from) const { return spaces_ >> from; }
     void next()
     {
         starts_ &= starts_ - 1U;
@@ -146,6 +149,17 @@ private:
     std::uint64_t starts_;
     std::uint64_t ends_;
     std::uint64_t number_bytes_;
+    std::uint64_t spaces_;
+};
+
+// A side's next 64 bytes as far as the pairing of alike numbers needs them: where its white
+// space lies. Its numbers are worked out only where that pairing fails.
+struct spaced_window {
+    const unsigned char* bytes;
+    std::uint64_t spaces;
+
+    // Where its first byte that is not white space lies, 64 when there is none.
+    [[nodiscard]] unsigned first_text() const { return static_cast<unsigned>(std::countr_zero(~spaces)); }
 };
 
 // Numbers paired at once, from the first number of each side on.
@@ -156,26 +170,26 @@ struct alike_numbers {
 };
 
 // Where both sides lay out their numbers alike from their first numbers on, in the same places
-// with the same bytes (as one number a line against ten a line does between line ends), every
-// number that ends before the first difference is a pair of the same text: they are paired at
-// once, without a comparison for each. The first numbers must start within 32 bytes, so that
-// 64 bytes from them are buffered.
+// with the same bytes or white space on both (as one number a line against ten a line does
+// between line ends), every player's number that ends before the first other difference is a
+// pair of the same text: they are paired at once, without a comparison for each. In that stretch
+// the answer holds the same bytes as the player but for white space, so its numbers, ends and
+// stops lie where the player's do and need not be worked out; a number's byte after its last
+// digit must lie in the stretch too, or the answer's number might run on. The first numbers
+// must start within 32 bytes, so that 64 bytes from them are buffered.
 template <class Searches>
-inline alike_numbers pair_alike_numbers(const plain_numbers& player, const plain_numbers& answer)
+inline alike_numbers pair_alike_numbers(const plain_numbers& player, const spaced_window& answer)
 {
     constexpr unsigned furthest_first = plain_numbers::reach - plain_numbers::window;
     const unsigned player_first = player.start();
-    const unsigned answer_first = answer.start();
+    const unsigned answer_first = answer.first_text();
     if (player_first > furthest_first || answer_first > furthest_first) {
         return {};
     }
-    const std::uint64_t equal = Searches::equal_bytes(player.bytes() + player_first, answer.bytes() + answer_first);
-    const std::uint64_t last_digits = player.last_digits_from(player_first);
-    const std::uint64_t differ =
-        (player.starts_from(player_first) ^ answer.starts_from(answer_first)) |
-        (last_digits ^ answer.last_digits_from(answer_first)) |
-        (~equal & (player.number_bytes_from(player_first) | answer.number_bytes_from(answer_first)));
-    const std::uint64_t paired_last_digits = last_digits & ((differ & (0 - differ)) - 1U);
+    const std::uint64_t equal = Searches::equal_bytes(player.bytes() + player_first, answer.bytes + answer_first);
+    const std::uint64_t alike = equal | (player.spaces_from(player_first) & (answer.spaces >> answer_first));
+    const std::uint64_t before_difference = (~alike & (alike + 1U)) - 1U;
+    const std::uint64_t paired_last_digits = player.last_digits_from(player_first) & (before_difference >> 1U);
     if (paired_last_digits == 0) {
         return {};
     }
@@ -205,16 +219,19 @@ inline last_equal_number pass_over_equal_numbers(input_stream& player, input_str
     last_equal_number last;
     while (player.available() >= plain_numbers::reach && answer.available() >= plain_numbers::reach) {
         plain_numbers player_numbers(player.begin(), Searches::classify(player.begin()));
-        plain_numbers answer_numbers(answer.begin(), Searches::classify(answer.begin()));
-        if (!player_numbers.has_number() || !answer_numbers.has_number()) {
+        if (!player_numbers.has_number()) {
             break;
         }
-        if (const alike_numbers alike = pair_alike_numbers<Searches>(player_numbers, answer_numbers);
-            alike.count != 0) {
+        const spaced_window answer_window{.bytes = answer.begin(), .spaces = Searches::space_bytes(answer.begin())};
+        if (const alike_numbers alike = pair_alike_numbers<Searches>(player_numbers, answer_window); alike.count != 0) {
             player.consume(player_numbers.start() + alike.end);
-            answer.consume(answer_numbers.start() + alike.end);
+            answer.consume(answer_window.first_text() + alike.end);
             last = {.text = player.begin() - alike.length, .length = alike.length, .count = last.count + alike.count};
             continue;
+        }
+        plain_numbers answer_numbers(answer.begin(), Searches::classify(answer.begin()));
+        if (!answer_numbers.has_number()) {
+            break;
         }
         unsigned player_end = 0;
         unsigned answer_end = 0;
@@ -286,6 +303,7 @@ struct number_searches {
     static constexpr auto classify = classify_number_text<Level>;
     static constexpr auto same_bytes = ::same_bytes<Level>;
     static constexpr auto equal_bytes = ::equal_bytes<Level>;
+    static constexpr auto space_bytes = ::space_bytes<Level>;
 };
 
 // Where a side stood in a number step, from the number read it made there.
