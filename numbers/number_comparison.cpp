@@ -216,20 +216,29 @@ struct last_equal_number {
 template <class Searches>
 inline last_equal_number pass_over_equal_numbers(input_stream& player, input_stream& answer)
 {
+    // Each side's place, held here and given to its stream at the end; a window may start where
+    // the bytes it reads, up to plain_numbers::reach, are buffered.
+    const unsigned char* player_at = player.begin();
+    const unsigned char* answer_at = answer.begin();
+    const auto windows_end = [](const input_stream& side) {
+        return side.available() >= plain_numbers::reach ? side.end() - (plain_numbers::reach - 1) : side.begin();
+    };
+    const unsigned char* const player_windows_end = windows_end(player);
+    const unsigned char* const answer_windows_end = windows_end(answer);
     last_equal_number last;
-    while (player.available() >= plain_numbers::reach && answer.available() >= plain_numbers::reach) {
-        plain_numbers player_numbers(player.begin(), Searches::classify(player.begin()));
+    while (player_at < player_windows_end && answer_at < answer_windows_end) {
+        plain_numbers player_numbers(player_at, Searches::classify(player_at));
         if (!player_numbers.has_number()) {
             break;
         }
-        const spaced_window answer_window{.bytes = answer.begin(), .spaces = Searches::space_bytes(answer.begin())};
+        const spaced_window answer_window{.bytes = answer_at, .spaces = Searches::space_bytes(answer_at)};
         if (const alike_numbers alike = pair_alike_numbers<Searches>(player_numbers, answer_window); alike.count != 0) {
-            player.consume(player_numbers.start() + alike.end);
-            answer.consume(answer_window.first_text() + alike.end);
-            last = {.text = player.begin() - alike.length, .length = alike.length, .count = last.count + alike.count};
+            player_at += player_numbers.start() + alike.end;
+            answer_at += answer_window.first_text() + alike.end;
+            last = {.text = player_at - alike.length, .length = alike.length, .count = last.count + alike.count};
             continue;
         }
-        plain_numbers answer_numbers(answer.begin(), Searches::classify(answer.begin()));
+        plain_numbers answer_numbers(answer_at, Searches::classify(answer_at));
         if (!answer_numbers.has_number()) {
             break;
         }
@@ -259,13 +268,15 @@ inline last_equal_number pass_over_equal_numbers(input_stream& player, input_str
         if (length == 0) {
             break;
         }
-        player.consume(player_end);
-        answer.consume(answer_end);
-        last = {.text = player.begin() - length, .length = length, .count = last.count + pairs};
+        player_at += player_end;
+        answer_at += answer_end;
+        last = {.text = player_at - length, .length = length, .count = last.count + pairs};
         if (!same) {
             break;
         }
     }
+    player.consume_to(player_at);
+    answer.consume_to(answer_at);
     return last;
 }
 
