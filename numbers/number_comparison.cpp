@@ -209,6 +209,39 @@ struct last_equal_number {
     std::uint64_t count = 0;
 };
 
+// Numbers paired one by one, from the first number of each side on, while their texts are the
+// same: where both sides' numbers are laid out otherwise.
+struct numbers_paired_one_by_one {
+    unsigned count = 0;
+    unsigned player_end = 0; // past the last pair's text on each side
+    unsigned answer_end = 0;
+    unsigned length = 0;  // of the last pair's text
+    bool all_same = true; // false where a pair differed, true where a side's numbers ran out
+};
+
+template <class Searches>
+inline numbers_paired_one_by_one pair_numbers_one_by_one(plain_numbers player, plain_numbers answer)
+{
+    numbers_paired_one_by_one paired;
+    for (; player.has_number() && answer.has_number(); player.next(), answer.next()) {
+        const unsigned player_start = player.start();
+        const unsigned answer_start = answer.start();
+        const unsigned length = player.end() - player_start;
+        // Both tests are made, with no branch between them; the bytes are read 32 at once, all buffered.
+        const bool same_bytes =
+            Searches::same_bytes(player.bytes() + player_start, answer.bytes() + answer_start, length);
+        paired.all_same = (length == answer.end() - answer_start) & same_bytes;
+        if (!paired.all_same) {
+            break;
+        }
+        ++paired.count;
+        paired.player_end = player.end();
+        paired.answer_end = answer.end();
+        paired.length = length;
+    }
+    return paired;
+}
+
 // Pairs the plain numbers of the two sides, 64 bytes of each at a time, while their texts are
 // the same: each pair is a step in which both sides read the same number and all tests pass.
 // Numbers of equal value written differently ('+5' and '5') are left to the number reads.
@@ -227,7 +260,7 @@ inline last_equal_number pass_over_equal_numbers(input_stream& player, input_str
     const unsigned char* const answer_windows_end = windows_end(answer);
     last_equal_number last;
     while (player_at < player_windows_end && answer_at < answer_windows_end) {
-        plain_numbers player_numbers(player_at, Searches::classify(player_at));
+        const plain_numbers player_numbers(player_at, Searches::classify(player_at));
         if (!player_numbers.has_number()) {
             break;
         }
@@ -238,40 +271,15 @@ inline last_equal_number pass_over_equal_numbers(input_stream& player, input_str
             last = {.text = player_at - alike.length, .length = alike.length, .count = last.count + alike.count};
             continue;
         }
-        plain_numbers answer_numbers(answer_at, Searches::classify(answer_at));
-        if (!answer_numbers.has_number()) {
+        const numbers_paired_one_by_one paired =
+            pair_numbers_one_by_one<Searches>(player_numbers, plain_numbers(answer_at, Searches::classify(answer_at)));
+        if (paired.count == 0) {
             break;
         }
-        unsigned player_end = 0;
-        unsigned answer_end = 0;
-        unsigned length = 0;
-        unsigned pairs = 0;
-        bool same = true;
-        for (; player_numbers.has_number() && answer_numbers.has_number();
-             player_numbers.next(), answer_numbers.next()) {
-            const unsigned player_start = player_numbers.start();
-            const unsigned answer_start = answer_numbers.start();
-            const unsigned next_player_end = player_numbers.end();
-            const unsigned next_answer_end = answer_numbers.end();
-            const unsigned next_length = next_player_end - player_start;
-            same = (next_length == next_answer_end - answer_start) &
-                   Searches::same_bytes(player_numbers.bytes() + player_start, answer_numbers.bytes() + answer_start,
-                                        next_length);
-            if (!same) {
-                break;
-            }
-            player_end = next_player_end;
-            answer_end = next_answer_end;
-            length = next_length;
-            ++pairs;
-        }
-        if (length == 0) {
-            break;
-        }
-        player_at += player_end;
-        answer_at += answer_end;
-        last = {.text = player_at - length, .length = length, .count = last.count + pairs};
-        if (!same) {
+        player_at += paired.player_end;
+        answer_at += paired.answer_end;
+        last = {.text = player_at - paired.length, .length = paired.length, .count = last.count + paired.count};
+        if (!paired.all_same) {
             break;
         }
     }
