@@ -134,6 +134,11 @@ public:
     [[nodiscard]] const unsigned char* bytes() const { return bytes_; }
     // The bits of the numbers' starts, last digits and bytes, from the byte `from` on.
     [[nodiscard]] std::uint64_t starts_from(unsigned from) const { return starts_ >> from; }
+    // Where the first number that starts at `from` or later starts, 64 or more when none does.
+    [[nodiscard]] unsigned next_start(unsigned from) const
+    {
+        return from < 64 ? from + static_cast<unsigned>(std::countr_zero(starts_ >> from)) : 64;
+    }
     [[nodiscard]] std::uint64_t last_digits_from(unsigned from) const { return ends_ >> from; }
     [[nodiscard]] std::uint64_t number_bytes_from(unsigned from) const { return number_bytes_ >> from; }
     // The bits of the white space, before a stop or after it, from the byte `from` on.
@@ -160,6 +165,12 @@ struct spaced_window {
 
     // Where its first byte that is not white space lies, 64 when there is none.
     [[nodiscard]] unsigned first_text() const { return static_cast<unsigned>(std::countr_zero(~spaces)); }
+    // Where its first byte at `from` or later that is not white space lies, 64 or more when there
+    // is none.
+    [[nodiscard]] unsigned next_text(unsigned from) const
+    {
+        return from < 64 ? from + static_cast<unsigned>(std::countr_zero(~spaces >> from)) : 64;
+    }
 };
 
 // Numbers paired at once, from the first number of each side on.
@@ -186,7 +197,11 @@ inline alike_numbers pair_alike_numbers(const plain_numbers& player, const space
     if (player_first > furthest_first || answer_first > furthest_first) {
         return {};
     }
-    const std::uint64_t equal = Searches::equal_bytes(player.bytes() + player_first, answer.bytes + answer_first);
+    // Where both windows start at their first numbers, as they mostly do after the first one, the
+    // bytes are compared from places known before the classes, and no load waits for them.
+    const std::uint64_t equal = (player_first | answer_first) == 0
+                                    ? Searches::equal_bytes(player.bytes(), answer.bytes)
+                                    : Searches::equal_bytes(player.bytes() + player_first, answer.bytes + answer_first);
     const std::uint64_t alike = equal | (player.spaces_from(player_first) & (answer.spaces >> answer_first));
     const std::uint64_t before_difference = (~alike & (alike + 1U)) - 1U;
     const std::uint64_t paired_last_digits = player.last_digits_from(player_first) & (before_difference >> 1U);
@@ -259,6 +274,7 @@ inline last_equal_number pass_over_equal_numbers(input_stream& player, input_str
     const unsigned char* const player_windows_end = windows_end(player);
     const unsigned char* const answer_windows_end = windows_end(answer);
     last_equal_number last;
+    const unsigned char* answer_after_last = answer_at;
     while (player_at < player_windows_end && answer_at < answer_windows_end) {
         const plain_numbers player_numbers(player_at, Searches::classify(player_at));
         if (!player_numbers.has_number()) {
@@ -266,9 +282,18 @@ inline last_equal_number pass_over_equal_numbers(input_stream& player, input_str
         }
         const spaced_window answer_window{.bytes = answer_at, .spaces = Searches::space_bytes(answer_at)};
         if (const alike_numbers alike = pair_alike_numbers<Searches>(player_numbers, answer_window); alike.count != 0) {
-            player_at += player_numbers.start() + alike.end;
-            answer_at += answer_window.first_text() + alike.end;
-            last = {.text = player_at - alike.length, .length = alike.length, .count = last.count + alike.count};
+            const unsigned player_end = player_numbers.start() + alike.end;
+            const unsigned answer_end = answer_window.first_text() + alike.end;
+            last = {.text = player_at + player_end - alike.length,
+                    .length = alike.length,
+                    .count = last.count + alike.count};
+            answer_after_last = answer_at + answer_end;
+            // The next window starts at each side's next number where this one shows it, so that
+            // its comparison of bytes need not wait for its classes to find the numbers.
+            const unsigned player_next = player_numbers.next_start(player_end);
+            const unsigned answer_next = answer_window.next_text(answer_end);
+            player_at += player_next < 64 ? player_next : player_end;
+            answer_at += answer_next < 64 ? answer_next : answer_end;
             continue;
         }
         const numbers_paired_one_by_one paired =
@@ -279,12 +304,15 @@ inline last_equal_number pass_over_equal_numbers(input_stream& player, input_str
         player_at += paired.player_end;
         answer_at += paired.answer_end;
         last = {.text = player_at - paired.length, .length = paired.length, .count = last.count + paired.count};
+        answer_after_last = answer_at;
         if (!paired.all_same) {
             break;
         }
     }
-    player.consume_to(player_at);
-    answer.consume_to(answer_at);
+    if (last.text != nullptr) {
+        player.consume_to(last.text + last.length);
+        answer.consume_to(answer_after_last);
+    }
     return last;
 }
 

@@ -279,6 +279,11 @@ inline std::vector<edge_row> long_number_rows()
          "1 2 " + fillers + "7 8" + tail + tail, "a wide gap on the player's side"},
         {sequences_give(differs, differs, differs), "1 2 " + fillers + "7 8" + tail + tail,
          "1 2\n" + fillers + "7" + wide_gap + "9" + tail + tail, "another number after a wide gap"},
+        // The last pair's text is a kept value, read again where it stands in the answer: after
+        // it, the white space before the answer's next number is left to the next read.
+        {sequences_give(differs, differs, right), "1 2 " + fillers + "12345678901234567890 x" + tail + tail,
+         "1 2\n" + fillers + "12345678901234567890 \t 12345678901234567890 x" + tail + tail,
+         "row keeps a 20-digit value paired alike"},
     };
 }
 
