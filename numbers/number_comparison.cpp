@@ -243,9 +243,9 @@ inline numbers_paired_one_by_one pair_numbers_one_by_one(plain_numbers player, p
         const unsigned answer_start = answer.start();
         const unsigned length = player.end() - player_start;
         // Both tests are made, with no branch between them; the bytes are read 32 at once, all buffered.
-        const bool same_bytes =
+        const bool same_text =
             Searches::same_bytes(player.bytes() + player_start, answer.bytes() + answer_start, length);
-        paired.all_same = (length == answer.end() - answer_start) & same_bytes;
+        paired.all_same = (length == answer.end() - answer_start) & same_text;
         if (!paired.all_same) {
             break;
         }
