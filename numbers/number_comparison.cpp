@@ -124,6 +124,7 @@ public:
         starts_ = ((digit_starts & ~(signed_starts << 1U)) | signed_starts) & before_stop;
         ends_ = digit_ends & before_stop;
         number_bytes_ = (bits.digit | bits.sign) & before_stop;
+        spaces_ = ~(bits.digit | bits.sign | bits.other);
     }
 
     [[nodiscard]] bool has_number() const { return ends_ != 0; }
@@ -133,8 +134,15 @@ public:
     [[nodiscard]] const unsigned char* bytes() const { return bytes_; }
     // The bits of the numbers' starts, last digits and bytes, from the byte `from` on.
     [[nodiscard]] std::uint64_t starts_from(unsigned from) const { return starts_ >> from; }
+    // Where the first number that starts at `from` or later starts, 64 or more when none does.
+    [[nodiscard]] unsigned next_start(unsigned from) const
+    {
+        return from < 64 ? from + static_cast<unsigned>(std::countr_zero(starts_ >> from)) : 64;
+    }
     [[nodiscard]] std::uint64_t last_digits_from(unsigned from) const { return ends_ >> from; }
     [[nodiscard]] std::uint64_t number_bytes_from(unsigned from) const { return number_bytes_ >> from; }
+    // The bits of the white space, before a stop or after it, from the byte `from` on.
+    [[nodiscard]] std::uint64_t spaces_from(unsigned from) const { return spaces_ >> from; }
     void next()
     {
         starts_ &= starts_ - 1U;
@@ -146,6 +154,23 @@ private:
     std::uint64_t starts_;
     std::uint64_t ends_;
     std::uint64_t number_bytes_;
+    std::uint64_t spaces_;
+};
+
+// A side's next 64 bytes as far as the pairing of alike numbers needs them: where its white
+// space lies. Its numbers are worked out only where that pairing fails.
+struct spaced_window {
+    const unsigned char* bytes;
+    std::uint64_t spaces;
+
+    // Where its first byte that is not white space lies, 64 when there is none.
+    [[nodiscard]] unsigned first_text() const { return static_cast<unsigned>(std::countr_zero(~spaces)); }
+    // Where its first byte at `from` or later that is not white space lies, 64 or more when there
+    // is none.
+    [[nodiscard]] unsigned next_text(unsigned from) const
+    {
+        return from < 64 ? from + static_cast<unsigned>(std::countr_zero(~spaces >> from)) : 64;
+    }
 };
 
 // Numbers paired at once, from the first number of each side on.
@@ -156,26 +181,30 @@ struct alike_numbers {
 };
 
 // Where both sides lay out their numbers alike from their first numbers on, in the same places
-// with the same bytes (as one number a line against ten a line does between line ends), every
-// number that ends before the first difference is a pair of the same text: they are paired at
-// once, without a comparison for each. The first numbers must start within 32 bytes, so that
-// 64 bytes from them are buffered.
+// with the same bytes or white space on both (as one number a line against ten a line does
+// between line ends), every player's number that ends before the first other difference is a
+// pair of the same text: they are paired at once, without a comparison for each. In that stretch
+// the answer holds the same bytes as the player but for white space, so its numbers, ends and
+// stops lie where the player's do and need not be worked out; a number's byte after its last
+// digit must lie in the stretch too, or the answer's number might run on. The first numbers
+// must start within 32 bytes, so that 64 bytes from them are buffered.
 template <class Searches>
-inline alike_numbers pair_alike_numbers(const plain_numbers& player, const plain_numbers& answer)
+inline alike_numbers pair_alike_numbers(const plain_numbers& player, const spaced_window& answer)
 {
     constexpr unsigned furthest_first = plain_numbers::reach - plain_numbers::window;
     const unsigned player_first = player.start();
-    const unsigned answer_first = answer.start();
+    const unsigned answer_first = answer.first_text();
     if (player_first > furthest_first || answer_first > furthest_first) {
         return {};
     }
-    const std::uint64_t equal = Searches::equal_bytes(player.bytes() + player_first, answer.bytes() + answer_first);
-    const std::uint64_t last_digits = player.last_digits_from(player_first);
-    const std::uint64_t differ =
-        (player.starts_from(player_first) ^ answer.starts_from(answer_first)) |
-        (last_digits ^ answer.last_digits_from(answer_first)) |
-        (~equal & (player.number_bytes_from(player_first) | answer.number_bytes_from(answer_first)));
-    const std::uint64_t paired_last_digits = last_digits & ((differ & (0 - differ)) - 1U);
+    // Where both windows start at their first numbers, as they mostly do after the first one, the
+    // bytes are compared from places known before the classes, and no load waits for them.
+    const std::uint64_t equal = (player_first | answer_first) == 0
+                                    ? Searches::equal_bytes(player.bytes(), answer.bytes)
+                                    : Searches::equal_bytes(player.bytes() + player_first, answer.bytes + answer_first);
+    const std::uint64_t alike = equal | (player.spaces_from(player_first) & (answer.spaces >> answer_first));
+    const std::uint64_t before_difference = (~alike & (alike + 1U)) - 1U;
+    const std::uint64_t paired_last_digits = player.last_digits_from(player_first) & (before_difference >> 1U);
     if (paired_last_digits == 0) {
         return {};
     }
@@ -195,6 +224,39 @@ struct last_equal_number {
     std::uint64_t count = 0;
 };
 
+// Numbers paired one by one, from the first number of each side on, while their texts are the
+// same: where both sides' numbers are laid out otherwise.
+struct numbers_paired_one_by_one {
+    unsigned count = 0;
+    unsigned player_end = 0; // past the last pair's text on each side
+    unsigned answer_end = 0;
+    unsigned length = 0;  // of the last pair's text
+    bool all_same = true; // false where a pair differed, true where a side's numbers ran out
+};
+
+template <class Searches>
+inline numbers_paired_one_by_one pair_numbers_one_by_one(plain_numbers player, plain_numbers answer)
+{
+    numbers_paired_one_by_one paired;
+    for (; player.has_number() && answer.has_number(); player.next(), answer.next()) {
+        const unsigned player_start = player.start();
+        const unsigned answer_start = answer.start();
+        const unsigned length = player.end() - player_start;
+        // Both tests are made, with no branch between them; the bytes are read 32 at once, all buffered.
+        const bool same_text =
+            Searches::same_bytes(player.bytes() + player_start, answer.bytes() + answer_start, length);
+        paired.all_same = (length == answer.end() - answer_start) & same_text;
+        if (!paired.all_same) {
+            break;
+        }
+        ++paired.count;
+        paired.player_end = player.end();
+        paired.answer_end = answer.end();
+        paired.length = length;
+    }
+    return paired;
+}
+
 // Pairs the plain numbers of the two sides, 64 bytes of each at a time, while their texts are
 // the same: each pair is a step in which both sides read the same number and all tests pass.
 // Numbers of equal value written differently ('+5' and '5') are left to the number reads.
@@ -202,52 +264,54 @@ struct last_equal_number {
 template <class Searches>
 inline last_equal_number pass_over_equal_numbers(input_stream& player, input_stream& answer)
 {
+    // Each side's place, held here and given to its stream at the end; a window may start where
+    // the bytes it reads, up to plain_numbers::reach, are buffered.
+    const unsigned char* player_at = player.begin();
+    const unsigned char* answer_at = answer.begin();
+    const auto windows_end = [](const input_stream& side) {
+        return side.available() >= plain_numbers::reach ? side.end() - (plain_numbers::reach - 1) : side.begin();
+    };
+    const unsigned char* const player_windows_end = windows_end(player);
+    const unsigned char* const answer_windows_end = windows_end(answer);
     last_equal_number last;
-    while (player.available() >= plain_numbers::reach && answer.available() >= plain_numbers::reach) {
-        plain_numbers player_numbers(player.begin(), Searches::classify(player.begin()));
-        plain_numbers answer_numbers(answer.begin(), Searches::classify(answer.begin()));
-        if (!player_numbers.has_number() || !answer_numbers.has_number()) {
+    const unsigned char* answer_after_last = answer_at;
+    while (player_at < player_windows_end && answer_at < answer_windows_end) {
+        const plain_numbers player_numbers(player_at, Searches::classify(player_at));
+        if (!player_numbers.has_number()) {
             break;
         }
-        if (const alike_numbers alike = pair_alike_numbers<Searches>(player_numbers, answer_numbers);
-            alike.count != 0) {
-            player.consume(player_numbers.start() + alike.end);
-            answer.consume(answer_numbers.start() + alike.end);
-            last = {.text = player.begin() - alike.length, .length = alike.length, .count = last.count + alike.count};
+        const spaced_window answer_window{.bytes = answer_at, .spaces = Searches::space_bytes(answer_at)};
+        if (const alike_numbers alike = pair_alike_numbers<Searches>(player_numbers, answer_window); alike.count != 0) {
+            const unsigned player_end = player_numbers.start() + alike.end;
+            const unsigned answer_end = answer_window.first_text() + alike.end;
+            last = {.text = player_at + player_end - alike.length,
+                    .length = alike.length,
+                    .count = last.count + alike.count};
+            answer_after_last = answer_at + answer_end;
+            // The next window starts at each side's next number where this one shows it, so that
+            // its comparison of bytes need not wait for its classes to find the numbers.
+            const unsigned player_next = player_numbers.next_start(player_end);
+            const unsigned answer_next = answer_window.next_text(answer_end);
+            player_at += player_next < 64 ? player_next : player_end;
+            answer_at += answer_next < 64 ? answer_next : answer_end;
             continue;
         }
-        unsigned player_end = 0;
-        unsigned answer_end = 0;
-        unsigned length = 0;
-        unsigned pairs = 0;
-        bool same = true;
-        for (; player_numbers.has_number() && answer_numbers.has_number();
-             player_numbers.next(), answer_numbers.next()) {
-            const unsigned player_start = player_numbers.start();
-            const unsigned answer_start = answer_numbers.start();
-            const unsigned next_player_end = player_numbers.end();
-            const unsigned next_answer_end = answer_numbers.end();
-            const unsigned next_length = next_player_end - player_start;
-            same = (next_length == next_answer_end - answer_start) &
-                   Searches::same_bytes(player_numbers.bytes() + player_start, answer_numbers.bytes() + answer_start,
-                                        next_length);
-            if (!same) {
-                break;
-            }
-            player_end = next_player_end;
-            answer_end = next_answer_end;
-            length = next_length;
-            ++pairs;
-        }
-        if (length == 0) {
+        const numbers_paired_one_by_one paired =
+            pair_numbers_one_by_one<Searches>(player_numbers, plain_numbers(answer_at, Searches::classify(answer_at)));
+        if (paired.count == 0) {
             break;
         }
-        player.consume(player_end);
-        answer.consume(answer_end);
-        last = {.text = player.begin() - length, .length = length, .count = last.count + pairs};
-        if (!same) {
+        player_at += paired.player_end;
+        answer_at += paired.answer_end;
+        last = {.text = player_at - paired.length, .length = paired.length, .count = last.count + paired.count};
+        answer_after_last = answer_at;
+        if (!paired.all_same) {
             break;
         }
+    }
+    if (last.text != nullptr) {
+        player.consume_to(last.text + last.length);
+        answer.consume_to(answer_after_last);
     }
     return last;
 }
@@ -286,6 +350,7 @@ struct number_searches {
     static constexpr auto classify = classify_number_text<Level>;
     static constexpr auto same_bytes = ::same_bytes<Level>;
     static constexpr auto equal_bytes = ::equal_bytes<Level>;
+    static constexpr auto space_bytes = ::space_bytes<Level>;
 };
 
 // Where a side stood in a number step, from the number read it made there.

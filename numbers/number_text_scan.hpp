@@ -91,6 +91,16 @@ inline number_text_bits classify_number_text_plain(const unsigned char* bytes)
     return bits;
 }
 
+// Bit i tells whether byte i of the 64 at `bytes` is white space.
+inline std::uint64_t space_bytes_plain(const unsigned char* bytes)
+{
+    std::uint64_t space = 0;
+    for (unsigned index = 0; index < 64; ++index) {
+        space |= number_detail::is_space(bytes[index]) ? std::uint64_t{1} << index : 0;
+    }
+    return space;
+}
+
 // Bit i tells whether byte i of the 64 at `left` and at `right` are the same.
 inline std::uint64_t equal_bytes_plain(const unsigned char* left, const unsigned char* right)
 {
@@ -216,6 +226,18 @@ inline number_text_bits classify_number_text_sse2(const unsigned char* bytes)
     return bits;
 }
 
+inline std::uint64_t space_bytes_sse2(const unsigned char* bytes)
+{
+    using namespace number_detail;
+    std::uint64_t space = 0;
+    for (unsigned part = 0; part < 4; ++part) {
+        const __m128i b = load_sse2(bytes + std::size_t{16} * part);
+        space |=
+            lane_bits_sse2(_mm_or_si128(in_byte_range_sse2(b, 0x09, 5), _mm_cmpeq_epi8(b, _mm_set1_epi8(' '))), part);
+    }
+    return space;
+}
+
 inline std::uint64_t equal_bytes_sse2(const unsigned char* left, const unsigned char* right)
 {
     using namespace number_detail;
@@ -308,6 +330,18 @@ namespace number_detail {
     }
     bits.other = ~text;
     return bits;
+}
+
+[[gnu::target("avx2")]] inline std::uint64_t space_bytes_avx2(const unsigned char* bytes)
+{
+    using namespace number_detail;
+    std::uint64_t space = 0;
+    for (unsigned part = 0; part < 2; ++part) {
+        const __m256i b = load_avx2(bytes + std::size_t{32} * part);
+        space |= lane_bits_avx2(
+            _mm256_or_si256(in_byte_range_avx2(b, 0x09, 5), _mm256_cmpeq_epi8(b, _mm256_set1_epi8(' '))), part);
+    }
+    return space;
 }
 
 [[gnu::target("avx2")]] inline std::uint64_t equal_bytes_avx2(const unsigned char* left, const unsigned char* right)
@@ -405,6 +439,17 @@ inline number_text_bits classify_number_text_neon(const unsigned char* bytes)
     return {.digit = lane_bits_neon(digit[0], digit[1], digit[2], digit[3]),
             .sign = lane_bits_neon(sign[0], sign[1], sign[2], sign[3]),
             .other = ~lane_bits_neon(text[0], text[1], text[2], text[3])};
+}
+
+inline std::uint64_t space_bytes_neon(const unsigned char* bytes)
+{
+    using namespace number_detail;
+    uint8x16_t space[4];
+    for (unsigned part = 0; part < 4; ++part) {
+        const uint8x16_t b = vld1q_u8(bytes + std::size_t{16} * part);
+        space[part] = vorrq_u8(in_byte_range_neon(b, 0x09, 5), vceqq_u8(b, vdupq_n_u8(' ')));
+    }
+    return lane_bits_neon(space[0], space[1], space[2], space[3]);
 }
 
 inline std::uint64_t equal_bytes_neon(const unsigned char* left, const unsigned char* right)
@@ -596,5 +641,26 @@ inline std::uint64_t equal_bytes(const unsigned char* left, const unsigned char*
 #endif
     {
         return equal_bytes_plain(left, right);
+    }
+}
+
+template <kernel_level Level>
+inline std::uint64_t space_bytes(const unsigned char* bytes)
+{
+    constexpr kernel_level level = number_kernel_level(Level);
+    static_assert(number_detail::compiled(level));
+#if defined(__x86_64__)
+    if constexpr (level == kernel_level::sse2) {
+        return space_bytes_sse2(bytes);
+    } else if constexpr (level == kernel_level::avx2) {
+        return space_bytes_avx2(bytes);
+    } else
+#elif defined(__aarch64__)
+    if constexpr (level == kernel_level::neon) {
+        return space_bytes_neon(bytes);
+    } else
+#endif
+    {
+        return space_bytes_plain(bytes);
     }
 }

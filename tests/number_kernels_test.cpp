@@ -83,9 +83,11 @@ TEST(NumberKernels, ClassifyLikePlainAtEveryAlignment)
             aligned_bytes buffer{};
             fill_random(buffer.bytes, sizeof buffer.bytes, random, any_byte);
             for (std::size_t offset = 0; offset < 64; ++offset) {
+                const std::string where = std::string(name_of(kernels.level)) + " at offset " + std::to_string(offset);
                 expect_same_bits(kernels.classify(buffer.bytes + offset),
-                                 classify_number_text_plain(buffer.bytes + offset),
-                                 std::string(name_of(kernels.level)) + " at offset " + std::to_string(offset));
+                                 classify_number_text_plain(buffer.bytes + offset), where);
+                EXPECT_EQ(kernels.space_bytes(buffer.bytes + offset), space_bytes_plain(buffer.bytes + offset))
+                    << where;
             }
         }
         // Every byte value in every one of the 64 places, among bytes of each class.
@@ -103,6 +105,7 @@ TEST(NumberKernels, ClassifyLikePlainAtEveryAlignment)
                     EXPECT_EQ((bits.sign & bit) != 0, is_sign(value)) << where;
                     EXPECT_EQ((bits.other & bit) != 0, !(is_digit(value) || is_sign(value) || is_space(value)))
                         << where;
+                    EXPECT_EQ((kernels.space_bytes(bytes) & bit) != 0, is_space(value)) << where;
                     expect_same_bits(bits, classify_number_text_plain(bytes), where);
                 }
             }
@@ -509,7 +512,9 @@ std::vector<std::string> random_numbers(std::mt19937_64& random, std::size_t cou
 // cppcheck-suppress constParameter ; drawing a number changes the engine
 std::string written(const std::vector<std::string>& numbers, std::size_t per_line, std::mt19937_64& random)
 {
-    static const char* const gaps[] = {" ", "\t", "  ", "\r\n", "\v", "\f ", "\n\n"};
+    // The last one is wider than the 32 bytes within which a window's first numbers must start.
+    static const char* const gaps[] = {" ",  "\t",  "  ",   "\r\n",
+                                       "\v", "\f ", "\n\n", "\n                                      \n"};
     std::string text;
     for (std::size_t index = 0; index < numbers.size(); ++index) {
         text += numbers[index];

@@ -241,6 +241,7 @@ inline std::vector<edge_row> long_number_rows()
     // Numbers before the long one, and enough after it for whole 64-byte windows of both sides.
     const std::string fillers = "10 20 30 40 50 60 70 80 90 1000 ";
     const std::string tail = " 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25 26 27 28 29 30\n";
+    const std::string wide_gap = " \t\n" + std::string(40, ' ');
     return {
         {sequences_give(differs, differs, differs), "4294967297\n", "1\n", "no wrap at 32 bits"},
         {sequences_give(differs, differs, differs), "99999999999999999999\n", "-1\n", "no wrap at 64 bits"},
@@ -270,6 +271,19 @@ inline std::vector<edge_row> long_number_rows()
          "1 2\n" + fillers + split_after(32) + tail, "split one byte after the edge"},
         {sequences_give(right, right, right), "1 2 " + fillers + long_digits() + tail,
          "1 2\n" + fillers + long_digits() + tail, "the same long number across the edge"},
+        // White space longer than the 32 bytes within which a window's first numbers must start,
+        // on one side only, after numbers paired alike: the pairing there goes number by number.
+        {sequences_give(right, right, right), "1 2 " + fillers + "7 8" + tail + tail,
+         "1 2\n" + fillers + "7" + wide_gap + "8" + tail + tail, "a wide gap on the answer's side"},
+        {sequences_give(right, right, right), "1 2\n" + fillers + "7" + wide_gap + "8" + tail + tail,
+         "1 2 " + fillers + "7 8" + tail + tail, "a wide gap on the player's side"},
+        {sequences_give(differs, differs, differs), "1 2 " + fillers + "7 8" + tail + tail,
+         "1 2\n" + fillers + "7" + wide_gap + "9" + tail + tail, "another number after a wide gap"},
+        // The last pair's text is a kept value, read again where it stands in the answer: after
+        // it, the white space before the answer's next number is left to the next read.
+        {sequences_give(differs, differs, right), "1 2 " + fillers + "12345678901234567890 x" + tail + tail,
+         "1 2\n" + fillers + "12345678901234567890 \t 12345678901234567890 x" + tail + tail,
+         "row keeps a 20-digit value paired alike"},
     };
 }
 

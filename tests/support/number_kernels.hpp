@@ -11,6 +11,7 @@
 struct number_kernels {
     kernel_level level;
     number_text_bits (*classify)(const unsigned char*);
+    std::uint64_t (*space_bytes)(const unsigned char*);
     std::size_t (*find_stop)(const unsigned char*, const unsigned char*, std::size_t);
     std::size_t (*find_stop_counting)(const unsigned char*, const unsigned char*, std::size_t, counted_number_steps&);
     const unsigned char* (*skip_zero_digits)(const unsigned char*, const unsigned char*);
@@ -22,6 +23,7 @@ constexpr number_kernels number_kernels_at()
 {
     return {.level = Level,
             .classify = classify_number_text<Level>,
+            .space_bytes = space_bytes<Level>,
             .find_stop = find_number_text_stop<Level>,
             .find_stop_counting = find_number_text_stop_counting<Level>,
             .skip_zero_digits = skip_zero_digits<Level>,
