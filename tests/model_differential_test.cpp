@@ -33,21 +33,6 @@ std::vector<std::string> all_strings_up_to(std::size_t length, const std::string
     return strings;
 }
 
-std::string shown(const std::string& bytes)
-{
-    std::string text;
-    for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x21 && byte < 0x7F && byte != '\'') {
-            text += c;
-        } else {
-            constexpr char hex[] = "0123456789ABCDEF";
-            text += {'\\', 'x', hex[byte >> 4U], hex[byte & 0xFU]};
-        }
-    }
-    return "'" + text + "'";
-}
-
 struct reader_setup {
     std::vector<std::size_t> blocks;
     std::size_t buffer_size;
@@ -236,8 +221,8 @@ void sweep_pairs_between(const rule_info& rule, const std::string& player_prefix
         at_every_kernel_level([&](kernel_level level) {
             const comparison_outcome real = judge(rule.id, player_output, standard_answer, {{}, 4096});
             if (real != expected && ++failures <= 10) {
-                ADD_FAILURE() << program_name(rule) << " at " << name_of(level) << " on " << shown(pair_of.first)
-                              << " against " << shown(pair_of.second) << " " << where << ": " << described(real)
+                ADD_FAILURE() << program_name(rule) << " at " << name_of(level) << " on " << quoted_bytes(pair_of.first)
+                              << " against " << quoted_bytes(pair_of.second) << " " << where << ": " << described(real)
                               << ", the model says " << described(expected);
             }
         });

@@ -31,30 +31,13 @@ side_place ended_at(std::uint64_t offset)
     return {offset, held_kind::ended};
 }
 
-std::string shown(const std::string& contents)
-{
-    std::string text;
-    for (const char c : contents) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte == '\n') {
-            text += "\\n";
-        } else if (byte >= 0x20 && byte < 0x7F) {
-            text += c;
-        } else {
-            constexpr char hex[] = "0123456789ABCDEF";
-            text += {'\\', 'x', hex[byte >> 4U], hex[byte & 0xFU]};
-        }
-    }
-    return "'" + text + "'";
-}
-
 TEST(Model, GivesTheVerdictAndStepOfEveryEdgeCase)
 {
     for (const checker_model::edge_row& row : checker_model::edge_table()) {
         for (const checker_model::rule_verdict& each : row.verdicts) {
             const comparison_outcome outcome = checker_model::model_rule_of(each.rule)(row.player, row.answer);
-            const std::string context = program_name(info_of(each.rule)) + " on " + shown(row.player) + " against " +
-                                        shown(row.answer) + " (" + row.why + ")";
+            const std::string context = program_name(info_of(each.rule)) + " on " + quoted_bytes(row.player) +
+                                        " against " + quoted_bytes(row.answer) + " (" + row.why + ")";
             EXPECT_STREQ(verdict_name(outcome.result), verdict_name(each.expected)) << context;
             if (each.step != 0) {
                 EXPECT_EQ(outcome.step, each.step) << context;
@@ -102,11 +85,11 @@ TEST(Model, NumberReadStopsAndSetsTheIndicatorAsTheConversionDoes)
         checker_model::byte_stream side(each.data);
         checker_model::exact_value value = checker_model::sentinel_value;
         const checker_model::conversion read = checker_model::read_number(side, value);
-        EXPECT_EQ(read.result, each.result) << shown(each.data);
-        EXPECT_EQ(described(read.place), described(each.place)) << shown(each.data);
-        EXPECT_EQ(value, each.value) << shown(each.data);
-        EXPECT_EQ(side.position(), each.position) << shown(each.data);
-        EXPECT_EQ(side.end_of_file(), each.end_of_file) << shown(each.data);
+        EXPECT_EQ(read.result, each.result) << quoted_bytes(each.data);
+        EXPECT_EQ(described(read.place), described(each.place)) << quoted_bytes(each.data);
+        EXPECT_EQ(value, each.value) << quoted_bytes(each.data);
+        EXPECT_EQ(side.position(), each.position) << quoted_bytes(each.data);
+        EXPECT_EQ(side.end_of_file(), each.end_of_file) << quoted_bytes(each.data);
     }
 }
 
@@ -170,7 +153,7 @@ TEST(Model, ReportsTheDecidingStepAndWhatEachSideHeldThere)
     for (const outcome_case& each : cases) {
         const comparison_outcome outcome = checker_model::model_rule_of(each.checker)(each.player, each.answer);
         EXPECT_EQ(described(outcome), described(each.expected))
-            << each.checker << " on " << shown(each.player) << " against " << shown(each.answer);
+            << each.checker << " on " << quoted_bytes(each.player) << " against " << quoted_bytes(each.answer);
     }
 }
 
@@ -226,8 +209,8 @@ TEST(Model, EveryReportedPlaceHoldsWhatItNames)
         const rule_family family = family_of(table.checker);
         for (const checker_model::edge_case& each : table.cases) {
             const comparison_outcome outcome = rule(each.player, each.answer);
-            const std::string context = table.checker + " on " + shown(each.player) + " against " + shown(each.answer) +
-                                        ": " + described(outcome);
+            const std::string context = table.checker + " on " + quoted_bytes(each.player) + " against " +
+                                        quoted_bytes(each.answer) + ": " + described(outcome);
             EXPECT_GE(outcome.step, 1U) << context;
             EXPECT_EQ(place_fault(each.player, outcome.player, family), "") << "player's place, " << context;
             EXPECT_EQ(place_fault(each.answer, outcome.answer, family), "") << "answer's place, " << context;

@@ -122,21 +122,6 @@ inline std::string encode(std::size_t rule, std::uint8_t buffer_code, std::uint8
     return bytes + player + answer;
 }
 
-inline std::string escaped(const std::string& contents)
-{
-    std::string text;
-    for (const char c : contents) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x20 && byte < 0x7F && byte != '\\') {
-            text += c;
-        } else {
-            constexpr char hex[] = "0123456789ABCDEF";
-            text += {'\\', 'x', hex[byte >> 4U], hex[byte & 0xFU]};
-        }
-    }
-    return "'" + text + "'";
-}
-
 inline std::string describe(const check& parsed, const char* rule_name)
 {
     const auto blocks = [](const std::vector<std::size_t>& sizes) {
@@ -148,7 +133,7 @@ inline std::string describe(const check& parsed, const char* rule_name)
     };
     return std::string(rule_name) + ", buffer " + std::to_string(parsed.buffer_size) + ", player blocks" +
            blocks(parsed.player_blocks) + ", answer blocks" + blocks(parsed.answer_blocks) + "\n  player's output " +
-           escaped(parsed.player) + "\n  standard answer " + escaped(parsed.answer);
+           quoted_bytes(parsed.player) + "\n  standard answer " + quoted_bytes(parsed.answer);
 }
 
 // The rules of one family, in the order of the core's list; a fuzz input picks one by its index.

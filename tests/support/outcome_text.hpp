@@ -4,7 +4,25 @@
 
 #include <string>
 
-// Outcomes in words, for failure messages of the tests and fuzzers.
+// Inputs and outcomes in words, for failure messages of the tests and fuzzers.
+
+// The bytes between quotes, every byte that is not plain printable ASCII (and the quote and
+// backslash) written as \xNN, so that tabs, line ends and high bytes can be told apart.
+inline std::string quoted_bytes(const std::string& bytes)
+{
+    std::string text;
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7F && byte != '\'' && byte != '\\') {
+            text += c;
+        } else {
+            constexpr char hex[] = "0123456789ABCDEF";
+            text += {'\\', 'x', hex[byte >> 4U], hex[byte & 0xFU]};
+        }
+    }
+    return "'" + text + "'";
+}
+
 inline const char* verdict_name(verdict value)
 {
     return value == verdict::right ? "right" : "differs";
