@@ -124,9 +124,10 @@ text_position input_file::position_in_held_bytes(std::uint64_t offset) const
 text_position input_file::position_by_reading_again(std::uint64_t offset)
 {
     // No bigger than the stretch to read, and not filled before the reads fill it: a small
-    // output's report costs no large buffer.
+    // output's report costs no large buffer. Page-aligned as a stream's buffer is: the kernel
+    // copied into the heap's misaligned blocks at a third of the speed.
     const auto chunk_size = static_cast<std::size_t>(std::min<std::uint64_t>(std::size_t{1} << 18, offset));
-    const auto chunk = std::make_unique_for_overwrite<unsigned char[]>(chunk_size);
+    const read_buffer chunk = make_read_buffer(chunk_size);
     text_position position;
     std::uint64_t line_start = 0;
     for (std::uint64_t done = 0; done < offset;) {

@@ -62,13 +62,18 @@ constexpr std::align_val_t buffer_alignment{stream_buffer_alignment};
 
 } // namespace
 
-void input_stream::aligned_delete::operator()(unsigned char* buffer) const
+void read_buffer_delete::operator()(unsigned char* bytes) const
 {
-    ::operator delete[](buffer, buffer_alignment);
+    ::operator delete[](bytes, buffer_alignment);
+}
+
+read_buffer make_read_buffer(std::size_t size)
+{
+    return read_buffer(static_cast<unsigned char*>(::operator new[](size, buffer_alignment)));
 }
 
 input_stream::input_stream(byte_source& source, std::size_t capacity)
-    : input_stream(source, {static_cast<unsigned char*>(::operator new[](capacity, buffer_alignment)), capacity})
+    : input_stream(source, {make_read_buffer(capacity).release(), capacity})
 {
     owned_buffer_.reset(buffer_);
 }

@@ -64,6 +64,18 @@ protected:
     discard_observer& operator=(const discard_observer&) = default;
 };
 
+// Page-aligned, because the kernel copies a read into a misaligned buffer several times slower
+// on some processors.
+inline constexpr std::size_t stream_buffer_alignment = 4096;
+
+// Memory of `size` bytes for reads to fill, aligned so, and not touched here: a page of it costs
+// nothing until a read fills it.
+struct read_buffer_delete {
+    void operator()(unsigned char* bytes) const;
+};
+using read_buffer = std::unique_ptr<unsigned char[], read_buffer_delete>;
+read_buffer make_read_buffer(std::size_t size);
+
 // A forward reader over a source with a buffer of fixed size, so memory does not grow with
 // the file or the line. Consumers either take bytes one at a time or work on the buffered
 // span directly and then say how far they got.
@@ -117,16 +129,12 @@ public:
     int take() { return fill() ? *next_++ : -1; }
 
 private:
-    struct aligned_delete {
-        void operator()(unsigned char* buffer) const;
-    };
-
     // Out of line, as the rare path of fill(): inlined into the flattened number loop
     // (numbers/number_comparison.cpp) it would only grow it.
     [[gnu::noinline]] bool refill();
 
     byte_source& source_;
-    std::unique_ptr<unsigned char[], aligned_delete> owned_buffer_;
+    read_buffer owned_buffer_;
     unsigned char* buffer_;
     std::size_t capacity_;
     const unsigned char* next_;
@@ -135,10 +143,6 @@ private:
     discard_observer* discard_observer_ = nullptr;
     bool ended_ = false;
 };
-
-// Page-aligned, because the kernel copies a read into a misaligned buffer several times slower
-// on some processors.
-inline constexpr std::size_t stream_buffer_alignment = 4096;
 
 // A stream's buffer of the default size, for a program's static storage: the programs judge one
 // pair each, and a buffer there costs neither an allocation nor a mapping, and no page of it
