@@ -313,6 +313,7 @@ TEST(DigitRunScan, StopsAtTheFirstDifferenceOrNonDigitAtEveryIndex)
         {'0' - 1, '/', "the byte below 0"},
         {'9' + 1, ':', "the byte above 9"},
         {0x80 + '5', 0x80 + '5', "a digit with the high bit set"},
+        {'5', 0x80 + '5', "the answer's byte differs from the digit in its high bit alone"},
     };
     const std::string digits = random_digits(200, 4);
     for (const leveled_scan& each : runnable_scans()) {
