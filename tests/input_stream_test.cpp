@@ -1,7 +1,11 @@
+#include "input/input_file.hpp"
 #include "input/input_stream.hpp"
 #include "support/memory_source.hpp"
 
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -62,6 +66,25 @@ TEST(InputStream, ReadsOnlyWhenTheBufferIsEmpty)
     EXPECT_EQ(source.consumed(), 1U);
     EXPECT_EQ(stream.take(), 'b');
     EXPECT_EQ(source.consumed(), 2U);
+}
+
+// The vector count keeps a byte per lane, summed before 255 blocks could wrap it: long runs of
+// line ends, and other bytes between them, at lengths on both sides of each summing point.
+TEST(CountNewlines, CountsEveryLineEndOfLongRuns)
+{
+    constexpr std::size_t block = std::size_t{16} * 255;
+    for (const std::size_t length : {std::size_t{0}, std::size_t{15}, std::size_t{16}, block - 1, block, block + 1,
+                                     block * 2 + 17, block * 5 + 3}) {
+        const std::vector<unsigned char> newlines(length, '\n');
+        EXPECT_EQ(count_newlines(newlines.data(), length), length) << length << " line ends";
+        std::vector<unsigned char> every_third(length, 'x');
+        std::uint64_t expected = 0;
+        for (std::size_t index = 0; index < length; index += 3) {
+            every_third[index] = '\n';
+            ++expected;
+        }
+        EXPECT_EQ(count_newlines(every_third.data(), length), expected) << length << " bytes, every third a line end";
+    }
 }
 
 #if defined(__SANITIZE_ADDRESS__)
