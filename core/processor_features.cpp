@@ -4,9 +4,16 @@
 #include <cstddef>
 #include <cstdlib>
 
-// glibc's header names C's _Bool, which g++ takes in C++ and clang++ does not.
-#if defined(__x86_64__) && __has_include(<sys/platform/x86.h>) && !defined(__clang__)
+#if defined(__x86_64__) && __has_include(<sys/platform/x86.h>)
+#if defined(__clang__)
+// glibc's header names C's _Bool, which g++ takes in C++ and clang++ does not; without the header,
+// clang's __builtin_cpu_supports would link a start-up constructor that asks the processor again.
+#define _Bool bool // NOLINT(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp,cppcoreguidelines-macro-usage)
 #include <sys/platform/x86.h>
+#undef _Bool
+#else
+#include <sys/platform/x86.h>
+#endif
 #define PROCESSOR_FEATURE(glibc_name, builtin_name) CPU_FEATURE_ACTIVE(glibc_name)
 #else
 #define PROCESSOR_FEATURE(glibc_name, builtin_name) __builtin_cpu_supports(builtin_name)
