@@ -356,8 +356,15 @@ struct number_searches {
 // Where a side stood in a number step, from the number read it made there.
 side_place place_of(const number_read& read)
 {
-    constexpr held_kind held_by_result[] = {held_kind::ended, held_kind::not_a_number, held_kind::number};
-    return {.offset = read.start, .held = held_by_result[read.result + 1]};
+    switch (read.result) {
+    case conversion_result::ended:
+        return {.offset = read.start, .held = held_kind::ended};
+    case conversion_result::not_a_number:
+        return {.offset = read.start, .held = held_kind::not_a_number};
+    case conversion_result::number:
+        break;
+    }
+    return {.offset = read.start, .held = held_kind::number};
 }
 
 comparison_outcome decided(verdict result, std::uint64_t step, const number_read& player, const number_read& answer)
@@ -428,7 +435,7 @@ inline comparison_outcome compare_sequences(input_stream& player, input_stream& 
         ++steps;
         const step_reads reads = reader.read(player, answer, player_value, answer_value);
         if constexpr (Rule == sequence_rule::grid) {
-            if (reads.player.result != reads.answer.result && reads.player.result != -1) {
+            if (reads.player.result != reads.answer.result && reads.player.result != conversion_result::ended) {
                 return decided(verdict::differs, steps, reads.player, reads.answer);
             }
         }

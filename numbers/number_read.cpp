@@ -321,7 +321,10 @@ number_read read_number_across_blocks(input_stream& side, number_value& value)
     const bool was_ended = side.ended();
     bool consumed = false;
     if (!skip_space(side, consumed)) {
-        return {.result = -1, .advanced = consumed || !was_ended, .start = side.offset(), .runs_on = false};
+        return {.result = conversion_result::ended,
+                .advanced = consumed || !was_ended,
+                .start = side.offset(),
+                .runs_on = false};
     }
     const std::uint64_t start = side.offset();
     const unsigned char first = *side.begin();
@@ -329,10 +332,10 @@ number_read read_number_across_blocks(input_stream& side, number_value& value)
     if (is_sign(first)) {
         side.consume(1);
         if (!digit_follows(side)) {
-            return {.result = 0, .advanced = true, .start = start, .runs_on = false};
+            return {.result = conversion_result::not_a_number, .advanced = true, .start = start, .runs_on = false};
         }
     } else if (!is_digit(first)) {
-        return {.result = 0, .advanced = consumed, .start = start, .runs_on = false};
+        return {.result = conversion_result::not_a_number, .advanced = consumed, .start = start, .runs_on = false};
     }
     while (side.fill()) {
         const unsigned char* const stop = skip_zero_digits(side.begin(), side.end());
@@ -356,7 +359,7 @@ number_read read_number_across_blocks(input_stream& side, number_value& value)
         read.digits_at = 0;
     }
     value = read;
-    return {.result = 1, .advanced = true, .start = start, .runs_on = runs_on};
+    return {.result = conversion_result::number, .advanced = true, .start = start, .runs_on = runs_on};
 }
 
 template <kernel_level Level>
@@ -375,7 +378,7 @@ bool compare_long_numbers(const long_number_side& player, const long_number_side
     const long_number_side& fresh = player.read.runs_on ? player : answer;
     const long_number_side& other = player.read.runs_on ? answer : player;
     const number_value& kept = other.value;
-    if (keeping == long_keeping::none || other.read.result == 1 || kept.long_digit_count == 0 ||
+    if (keeping == long_keeping::none || other.read.result == conversion_result::number || kept.long_digit_count == 0 ||
         !same_sign_and_head(fresh.value, kept)) {
         return false;
     }

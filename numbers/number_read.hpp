@@ -29,8 +29,14 @@ struct number_value {
 // What a side holds before any number read has stored one: -1.
 inline constexpr number_value sentinel_value{.negative = true, .low = '1'};
 
-// Outcome of one number read. `result` is the conversion result: 1 a number was stored,
-// 0 the text there is not a number (nothing stored), -1 the data ended first (nothing stored).
+// The conversion result of a number read, valued as the C library's conversions count them.
+enum class conversion_result : signed char {
+    ended = -1,       // the data ended first: nothing stored
+    not_a_number = 0, // the text there is not a number: nothing stored
+    number = 1,       // a number was stored
+};
+
+// Outcome of one number read: its conversion result.
 // `advanced` tells whether the read consumed a byte or met the end of the data: a read that
 // did neither leaves its side exactly as it was, and will do so again on every later read.
 // `start` is the offset of the first byte after the white space: the number's sign or first
@@ -38,7 +44,7 @@ inline constexpr number_value sentinel_value{.negative = true, .low = '1'};
 // `runs_on` marks a number of more than 16 significant digits, read up to its 16th: the side
 // stands at the 17th, and compare_long_numbers reads the rest.
 struct number_read {
-    int result;
+    conversion_result result;
     bool advanced;
     std::uint64_t start;
     bool runs_on;
@@ -171,7 +177,10 @@ inline number_read read_number(input_stream& side, number_value& value)
     const std::uint64_t first_stops = non_digit_bits(first);
     if ((first_stops & 0xFFU) != 0) {
         side.consume_to(position);
-        return {.result = 0, .advanced = position != start, .start = number_start, .runs_on = false};
+        return {.result = conversion_result::not_a_number,
+                .advanced = position != start,
+                .start = number_start,
+                .runs_on = false};
     }
     if ((first & 0xFFU) == zero_digit && (first_stops & 0xFF00U) == 0) {
         return read_number_across_blocks(side, value); // leading zeros
@@ -194,7 +203,7 @@ inline number_read read_number(input_stream& side, number_value& value)
     side.consume_to(position + length);
     const bool zero = low == zero_digit && high == 0;
     value = number_value{.negative = negative && !zero, .low = low, .high = high};
-    return {.result = 1, .advanced = true, .start = number_start, .runs_on = false};
+    return {.result = conversion_result::number, .advanced = true, .start = number_start, .runs_on = false};
 }
 
 // The two number reads of a step, and whether a long number read there differs from the other

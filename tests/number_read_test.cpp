@@ -42,7 +42,7 @@ std::string trace_reads(input_stream& side, std::size_t reads)
         number_value value = sentinel_value;
         const number_read outcome = read_number(side, value);
         trace += trace.empty() ? "" : " ";
-        trace += std::to_string(outcome.result);
+        trace += std::to_string(static_cast<int>(outcome.result));
         if (outcome.runs_on) {
             // A long number is read up to its 16th significant digit; the rest is left for the
             // comparison of the step, which is skipped here.
@@ -51,7 +51,7 @@ std::string trace_reads(input_stream& side, std::size_t reads)
                 side.take();
             }
         }
-        if (outcome.result == 1) {
+        if (outcome.result == conversion_result::number) {
             trace += '=';
             trace += describe(value);
         } else {
@@ -167,7 +167,7 @@ number_value value_of(const std::string& text, const std::vector<std::size_t>& l
     memory_source source(text, layout);
     input_stream side(source);
     number_value value = sentinel_value;
-    EXPECT_EQ(read_number(side, value).result, 1) << text.substr(0, 40);
+    EXPECT_EQ(read_number(side, value).result, conversion_result::number) << text.substr(0, 40);
     return value;
 }
 
