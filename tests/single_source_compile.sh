@@ -2,7 +2,8 @@
 # Compiles a program's single source file as a judge does: the file alone in a directory of its
 # own, no include path, and no other options than the standard, the optimization and the warnings,
 # any of which fails the test. The program goes to <program-dir>, where the end-to-end tests that
-# run after this one take it from. Compiled under C++17, as by a compiler left at that default
+# run after this one take it from. The file's first line is its license, which a judge that copies
+# it into a tree of its own keeps with it. Compiled under C++17, as by a compiler left at that default
 # standard, and without a standard named, where the compiler's default is older than C++20, the
 # file must stop with the one error that names the flag it needs.
 #
@@ -15,6 +16,11 @@ rm -rf "$work" "${programs:?}/$program"
 mkdir -p "$work" "$programs"
 cp "$source" "$work/"
 cd "$work"
+
+if [ "$(head -n 1 "$program.cpp")" != "// SPDX-License-Identifier: MIT" ]; then
+  echo "FAIL: $program.cpp does not begin with its license line: $(head -n 1 "$program.cpp")"
+  exit 1
+fi
 
 default_standard=$("$compiler" -x c++ -E -P - <<<__cplusplus | tr -d ' L')
 older_standards=(-std=c++17)
