@@ -113,9 +113,16 @@ set_property(GLOBAL PROPERTY SOURCES "")
 collect_sources("${main}")
 get_property(sources GLOBAL PROPERTY SOURCES)
 
-file(WRITE "${OUTPUT}" "// ${program} of quarn checkers ${VERSION}, as one source file that needs only the C++ standard
+# The license line goes first, where it stays when a judge copies the file into a tree of its own.
+# A compiler left at a default standard below C++20 stops at the #error, and the rest of the file,
+# which would only add errors about what that standard lacks, is skipped.
+file(WRITE "${OUTPUT}" "// SPDX-License-Identifier: MIT
+// ${program} of quarn checkers ${VERSION}, as one source file that needs only the C++ standard
 // library and the system's headers. Made by the build from the project's sources; compile it
 // on its own: g++ -O2 -std=c++20 ${program}.cpp -o ${program}
+#if __cplusplus < 202002L
+#error \"${program} needs C++20: compile it with -std=c++20 or -std=gnu++20\"
+#else
 ")
 foreach(source IN LISTS sources)
   set_property(GLOBAL APPEND PROPERTY INLINED "${source}")
@@ -124,6 +131,7 @@ foreach(source IN LISTS sources)
 endforeach()
 file(APPEND "${OUTPUT}" "\n// ---- the program's main ----\n")
 write_expanded("${main}")
+file(APPEND "${OUTPUT}" "\n#endif\n")
 
 get_property(read_files GLOBAL PROPERTY READ_FILES)
 list(REMOVE_DUPLICATES read_files)

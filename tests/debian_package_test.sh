@@ -1,20 +1,21 @@
 #!/usr/bin/env bash
 # Builds the Debian package from the build tree and checks it as Debian would: its control
 # fields, the changelog's version, the dependencies that the programs' shared libraries call for
-# (none for a static build), exactly the files it should hold (the record checkers in /usr/bin,
-# the front-ends in /usr/libexec/quarn-checkers, the man pages compressed with gzip -9n, the
-# copyright file, the changelog, the lintian overrides and each program's single source file as
-# the build made it) with their modes and owners, and
+# (none for a static build), the source packages of the libraries a static build links in
+# (Built-Using), exactly the files it should hold (the record checkers in /usr/bin, the front-ends
+# in /usr/libexec/quarn-checkers, the man pages and the guides they point at compressed with
+# gzip -9n, the copyright file with the project's license, the changelog, the lintian overrides
+# and each program's single source file as the build made it) with their modes and owners, and
 # stripped programs. Then lintian must pass it with no error and no warning, when lintian is
 # installed. Last, it unpacks the package into a scratch root and runs every packaged program
 # from there on a right and a wrong answer that every rule judges alike.
 #
-# Usage: debian_package_test.sh <build-dir> <version> <work-dir> <man-page-dir> <checker>... -- <front-end>...
+# Usage: debian_package_test.sh <build-dir> <version> <work-dir> <source-dir> <checker>... -- <front-end>...
 set -u
 . "$(dirname "$0")/support/private_tmp.bash"
 enter_private_tmp "$3" "$0" "$@"
 
-build=$1 version=$2 work=$3 man_pages=$4
+build=$1 version=$2 work=$3 source_dir=$4 man_pages=$4/docs/man
 shift 4
 checkers=()
 while [ $# -gt 0 ] && [ "$1" != -- ]; do
@@ -25,6 +26,8 @@ shift
 front_ends=("$@")
 package_name=quarn-checkers
 front_end_dir=usr/libexec/$package_name
+doc_dir=usr/share/doc/$package_name
+guides=(judges.md choosing.md)
 front_end_page=quarn-judge-frontends.1
 failures=0
 expect() {
@@ -56,9 +59,19 @@ latest_entry=$(zcat "$changelog" 2>/dev/null | head -n 1)
 expect "the changelog's latest entry is for the package's version" \
   "$package_name ($(field Version)) unstable; urgency=medium" "$latest_entry"
 expect "the package's version is the project's, with a Debian revision" "$version" "$(field Version | sed 's/-[0-9]*$//')"
+copyright=$root/$doc_dir/copyright
 expect "the copyright file is in the machine-readable format" \
   "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" \
-  "$(head -n 1 "$root/usr/share/doc/$package_name/copyright" 2>/dev/null)"
+  "$(head -n 1 "$copyright" 2>/dev/null)"
+# The license of every file is the project's: the text of LICENSE from its permission notice on,
+# as the copyright file's License paragraph holds it (indented, with "." for a blank line).
+expect "the copyright file gives every file the Expat (MIT) license" "Files: * License: Expat" \
+  "$(grep -E '^(Files|License):' "$copyright" 2>/dev/null | head -n 2 | tr '\n' ' ' | sed 's/ $//')"
+expect "the copyright file's Expat license text is LICENSE's" "$(sed -n '/^Permission/,$p' "$source_dir/LICENSE")" \
+  "$(awk '/^License: Expat$/ && ++seen == 2 { inside = 1; next } inside && /^[^ ]/ { exit }
+          inside { sub(/^ /, ""); if ($0 == ".") $0 = ""; print }' "$copyright" 2>/dev/null)"
+expect "LICENSE names the copyright holders" "Copyright (c) 2026 the quarn checkers developers" \
+  "$(grep '^Copyright' "$source_dir/LICENSE")"
 
 # Installed-Size is in KiB; directories and the rounding of each file may add a little.
 file_kib=$(find "$root" -type f -printf '%s\n' | awk '{ bytes += $1 } END { print int((bytes + 1023) / 1024) }')
@@ -93,11 +106,18 @@ for program in "${programs[@]}"; do
   fi
 done
 overrides=$root/usr/share/lintian/overrides/$package_name
+# A static build links the C library into its programs, and names the source package it came
+# from at the version installed here.
+glibc_source="glibc (= $(dpkg-query --show --showformat='${source:Version}' libc6-dev 2>/dev/null))"
+built_using=$(field Built-Using)
 if [ $static_programs -gt 0 ]; then
   expect "a static build depends on nothing" "" "$depends"
+  expect "a static build's Built-Using ($built_using) names $glibc_source" yes \
+    "$(tr ',' '\n' <<<"$built_using" | sed 's/^ *//' | grep -qxF "$glibc_source" && echo yes || echo no)"
   expect "a static build's lintian overrides allow static programs" yes \
     "$(grep -qx "$package_name: statically-linked-binary" "$overrides" && echo yes || echo no)"
 else
+  expect "a dynamic build has no Built-Using" "" "$built_using"
   expect "a dynamic build's lintian overrides do not allow static programs" no \
     "$(grep -q statically-linked-binary "$overrides" && echo yes || echo no)"
 fi
@@ -117,6 +137,9 @@ expected_entries=$(
     echo "lrwxrwxrwx root/root ./usr/share/man/man1/$front_end.1.gz -> $front_end_page.gz"
   done
   echo "-rw-r--r-- root/root ./usr/share/man/man1/$front_end_page.gz"
+  for guide in "${guides[@]}"; do
+    echo "-rw-r--r-- root/root ./$doc_dir/$guide.gz"
+  done
   echo "-rw-r--r-- root/root ./usr/share/doc/$package_name/copyright"
   echo "-rw-r--r-- root/root ./usr/share/doc/$package_name/changelog.Debian.gz"
   echo "-rw-r--r-- root/root ./usr/share/lintian/overrides/$package_name"
@@ -129,7 +152,8 @@ expected_entries=$(
     echo "drwxr-xr-x root/root ./$directory/"
   done
 )
-packaged_entries=$(dpkg-deb -c "$package" | awk '{ $3 = $4 = $5 = ""; print }' | tr -s ' ')
+# The archive's root directory is left out: a package that dpkg-deb made lists it, one of CPack's not.
+packaged_entries=$(dpkg-deb -c "$package" | awk '{ $3 = $4 = $5 = ""; print }' | tr -s ' ' | grep -vx 'd[-rwx]* root/root \./')
 if ! listing_difference=$(diff <(sort <<<"$expected_entries") <(sort <<<"$packaged_entries")); then
   printf 'FAIL: the package holds other files, modes or owners than it should (<: missing, >: extra)\n%s\n' \
     "$listing_difference"
@@ -146,6 +170,18 @@ for page in "${checkers[@]/%/.1}" $front_end_page; do
 done
 expect "changelog.Debian.gz header: no name, no time stamp, maximum compression" "1f 8b 08 00 00 00 00 00 02" \
   "$(od -An -tx1 -N9 "$changelog" 2>/dev/null | tr -s ' ' | sed 's/^ //')"
+# The guides that the man pages name, where they name them.
+for guide in "${guides[@]}"; do
+  compressed=$root/$doc_dir/$guide.gz
+  expect "$guide.gz header: no name, no time stamp, maximum compression" "1f 8b 08 00 00 00 00 00 02" \
+    "$(od -An -tx1 -N9 "$compressed" 2>/dev/null | tr -s ' ' | sed 's/^ //')"
+  expect "$guide.gz holds the guide" yes \
+    "$(zcat "$compressed" 2>/dev/null | cmp -s - "$source_dir/docs/$guide" && echo yes || echo no)"
+  for page in "${checkers[@]/%/.1}" $front_end_page; do
+    expect "$page names /$doc_dir/$guide.gz" yes \
+      "$(grep -qF "/usr/share/doc/quarn\\-checkers/$guide.gz" "$man_pages/$page" && echo yes || echo no)"
+  done
+done
 
 if command -v lintian >/dev/null; then
   if ! lintian --fail-on error,warning "$package" >"$work/lintian.log" 2>&1; then

@@ -6,6 +6,9 @@
 # session block runs as it stands and must print what the page shows. Given the directory of the
 # single source files, each setup that takes one runs for its own rule with its second line,
 # sources=..., set to that directory, and what it made is compiled and judged as by its judge.
+# The problem package setups run in packages of each format generation, with and without a
+# validation key, and must stop before writing anything where they cannot find what they need;
+# what they make is judged as the package tools run it and as DOMjudge imports and runs it.
 #
 # Usage: judge_setups_test.sh <judges.md> <checker-dir> <work-dir> [<single-source-dir>]
 set -u
@@ -15,6 +18,7 @@ enter_private_tmp "$3" "$0" "$@"
 judges_page=$1 work=$3 single_sources=${4-}
 # The setups take the programs from PATH, as from an installed package. The judge host has none
 # installed: its runs see a shell and dirname only.
+system_path=$PATH
 export PATH=$2:$PATH
 judge_host_path=$work/judge_host_bin
 mkdir -p "$judge_host_path"
@@ -82,17 +86,20 @@ run_block_in() { # <directory> <block> <what>
   expect "$3 sets up without an error" 0 $status
   return $status
 }
-# Runs setup block <name> in a new directory: as it stands for its own rule, else with its first
-# line set to <rule>. Fails when the block does.
-run_setup() { # <name> <rule> <directory>
+# Setup block <name> as it stands for its own rule, else with its first line set to <rule>.
+setup_block() { # <name> <rule>
   local block
   block=$(page_block "$1")
   [ "${block%%$'\n'*}" = "rule=$2" ] || block="rule=$2"$'\n'"${block#*$'\n'}"
-  run_block_in "$3" "$block" "$1 for $2"
+  printf '%s\n' "$block"
 }
-# Runs source setup block <name> as it stands in a new directory, but with its second line set to
-# the single source files under test. Fails when the block does.
-run_source_setup() { # <name> <directory>
+# Runs setup block <name> for <rule> in a new directory. Fails when the block does.
+run_setup() { # <name> <rule> <directory>
+  run_block_in "$3" "$(setup_block "$1" "$2")" "$1 for $2"
+}
+# Source setup block <name> as it stands, but with its second line set to the single source files
+# under test. Fails when the block has no such line.
+source_setup_block() { # <name>
   local block rest
   block=$(page_block "$1")
   rest=${block#*$'\n'}
@@ -100,8 +107,28 @@ run_source_setup() { # <name> <directory>
     expect "$1 names the single source files on its second line" "sources=..." "${rest%%$'\n'*}"
     return 1
   fi
-  block=${block%%$'\n'*}$'\n'"sources=$(printf %q "$single_sources")"$'\n'${rest#*$'\n'}
+  printf '%s\n' "${block%%$'\n'*}"$'\n'"sources=$(printf %q "$single_sources")"$'\n'"${rest#*$'\n'}"
+}
+# Runs source setup block <name> in a new directory. Fails when the block does.
+run_source_setup() { # <name> <directory>
+  local block
+  block=$(source_setup_block "$1") || return
   run_block_in "$2" "$block" "$1"
+}
+# The names in <directory>, sorted, each followed by a space.
+directory_entries() { # <directory>
+  find "$1" -mindepth 1 -maxdepth 1 -printf '%f\n' 2>&1 | sort | tr '\n' ' '
+}
+# Runs <block> as a user who pastes it into a shell does, without -e, in <directory> with PATH set
+# to <path>. Prints whether it failed, what it said on standard error and what the directory holds
+# after it.
+refused_setup() { # <block> <directory> <path>
+  local stderr status
+  mkdir -p "$2"
+  stderr=$(cd "$2" && PATH=$3 sh -c "$1" 2>&1 >/dev/null)
+  status=$?
+  printf '%s: %s; left: %s' "$([ $status -ne 0 ] && echo failed || echo succeeded)" "$stderr" \
+    "$(directory_entries "$2")"
 }
 # A judge that compiles a checker source: the file alone, with a plain command.
 judge_compiles() { # <source> <program>
@@ -126,28 +153,33 @@ check_session() { # <name> <directory>
   expect "$1 prints what the page shows" "$expected" "$(cd "$2" && sh -c "$commands" 2>&1)"
 }
 
-# An output validator run as the judges run one: the output on standard input, maybe further
-# arguments after the feedback directory. Prints the exit status and judgemessage.txt.
-validator_report() { # <run> <answer> <feedback-dir> [argument...] < output
-  local run=$1 answer_file=$2 feedback=$3
-  shift 3
-  rm -f "$feedback/judgemessage.txt"
-  PATH=$judge_host_path "$run" "$input" "$answer_file" "$feedback/" "$@" 2>/dev/null
-  printf 'exit %d: %s' $? "$(cat "$feedback/judgemessage.txt" 2>/dev/null)"
+# An output validator run as the judges run one: the output on standard input, no arguments after
+# the feedback directory (the setups leave the validator flags empty). Prints the exit status and
+# judgemessage.txt.
+validator_report() { # <run> <answer> <feedback-dir> < output
+  rm -f "$3/judgemessage.txt"
+  PATH=$judge_host_path "$1" "$input" "$2" "$3/" 2>/dev/null
+  printf 'exit %d: %s' $? "$(cat "$3/judgemessage.txt" 2>/dev/null)"
 }
-judge_validator() { # <label> <validator program> <rule>
-  local files=$work/fixtures/$3 feedback=$2.feedback
+# Judges right and wrong outputs and a missing answer; the answer is copied to <answer-name> first
+# when one is given, as DOMjudge names it testdata.out.
+judge_validator() { # <label> <validator program> <rule> [<answer-name>]
+  local files=$work/fixtures/$3 feedback=$2.feedback answer_file=$work/fixtures/$3/ans
   mkdir -p "$feedback"
+  if [ -n "${4-}" ]; then
+    cp "$answer_file" "$4"
+    answer_file=$4
+  fi
   expect "$1: right output from a file" "exit 42: ${right_line[$3]}" \
-    "$(validator_report "$2" "$files/ans" "$feedback" flag <"$files/right")"
+    "$(validator_report "$2" "$answer_file" "$feedback" <"$files/right")"
   expect "$1: wrong output from a file" "exit 43: ${wrong_line[$3]}" \
-    "$(validator_report "$2" "$files/ans" "$feedback" flag <"$files/wrong")"
+    "$(validator_report "$2" "$answer_file" "$feedback" <"$files/wrong")"
   # shellcheck disable=SC2002 # the output comes through a pipe here, as from a judge that streams it
   expect "$1: right output from a pipe" "exit 42: ${right_line[$3]}" \
-    "$(cat "$files/right" | validator_report "$2" "$files/ans" "$feedback")"
+    "$(cat "$files/right" | validator_report "$2" "$answer_file" "$feedback")"
   # shellcheck disable=SC2002
   expect "$1: wrong output from a pipe" "exit 43: ${wrong_line[$3]}" \
-    "$(cat "$files/wrong" | validator_report "$2" "$files/ans" "$feedback")"
+    "$(cat "$files/wrong" | validator_report "$2" "$answer_file" "$feedback")"
   expect "$1: missing answer file" "exit 1: $missing_line" \
     "$(validator_report "$2" "$missing" "$feedback" <"$files/right")"
 }
@@ -159,31 +191,140 @@ judge_as_validator() { # <label> <directory holding build and run> <rule>
   judge_validator "$1" "$2/run" "$3"
 }
 
-# The package tools build a copy of the validator directory, then start its run script.
-check_icpc() { # <rule>
-  local setup=$work/icpc.$1
-  run_setup icpc-setup "$1" "$setup" || return
-  cp -r "$setup/output_validators/$1" "$setup.copy"
-  judge_as_validator "ICPC validator for $1" "$setup.copy" "$1"
+# DOMjudge's judgehost builds an executable once: `run` without `build` needs nothing, `build` is
+# run in the directory, and a directory with neither has its C++ file compiled to `run`. Then
+# `run` must be an executable file.
+domjudge_deploy() { # <executable dir>
+  if [ -e "$1/build" ]; then
+    [ -x "$1/build" ] && (cd "$1" && PATH=$judge_host_path ./build)
+  elif ! [ -e "$1/run" ]; then
+    (cd "$1" && g++ -Wall -O2 -std=gnu++20 ./*.cpp -o run)
+  fi && [ -f "$1/run" ] && [ -x "$1/run" ]
 }
-# A validator directory without build and run scripts is a program in the language of its files:
-# the tools compile its one C++ file and run the result.
-check_icpc_source() { # <rule>
-  local setup=$work/icpc-source.$1
-  run_source_setup icpc-source-setup "$setup" || return
-  expect "ICPC validator from source for $1: the directory holds the one C++ file" "chk_$1_icpc.cpp" \
-    "$(ls "$setup/output_validators/$1")"
-  judge_compiles "$setup/output_validators/$1/chk_$1_icpc.cpp" "$setup/validator" &&
-    judge_validator "ICPC validator from source for $1" "$setup/validator" "$1"
+# DOMjudge stores each file of an executable with or without its executable bit, forces it on
+# build and run, and a judgehost deploys the files with mode 0755 or 0644.
+domjudge_store() { # <file> <executable: yes or no>
+  case ${1##*/} in
+    build | run) chmod 755 "$1" ;;
+    *) if [ "$2" = yes ]; then chmod 755 "$1"; else chmod 644 "$1"; fi ;;
+  esac
+}
+# DOMjudge imports a package's validator: the files under output_validators/ or output_validator/,
+# flattened into one directory, none of them executable as it stores them.
+domjudge_import() { # <package> <executable dir>
+  local file
+  mkdir -p "$2"
+  while IFS= read -r file; do
+    cp "$1/$file" "$2/"
+    domjudge_store "$2/${file##*/}" no
+  done < <(cd "$1" && find output_validators output_validator -type f 2>/dev/null)
+}
+judge_as_domjudge() { # <label> <executable dir> <rule>
+  if ! domjudge_deploy "$2"; then
+    expect "$1: deploys on a judgehost" yes no
+    return
+  fi
+  judge_validator "$1" "$2/run" "$3" "$2.testdata.out"
 }
 
-# DOMjudge unpacks the zip on the judgehost, runs build there, then starts run.
+# Packages of each format generation: problem.yaml before and after a setup, and the validator's
+# directory, with RULE for the rule's name.
+declare -A package_yaml setup_yaml package_validator
+package() { # <kind> <problem.yaml> <after the setup> <validator directory>
+  package_yaml[$1]=$2 setup_yaml[$1]=$3 package_validator[$1]=$4
+}
+package legacy $'name: Sum\nvalidation: default\nvalidator_flags: case_sensitive float_tolerance 1e-6\nlimits:\n  memory: 512\n' \
+  $'name: Sum\nvalidation: custom\nlimits:\n  memory: 512\n' output_validators/RULE
+package legacy-without-validation $'problem_format_version: legacy\nname: Sum\n' \
+  $'problem_format_version: legacy\nname: Sum\nvalidation: custom\n' output_validators/RULE
+package 2023-07 $'problem_format_version: "2023-07"\nname: Sum\n' $'problem_format_version: "2023-07"\nname: Sum\n' \
+  output_validator
+new_package() { # <kind> <directory>
+  mkdir -p "$2"
+  printf '%s' "${package_yaml[$1]}" >"$2/problem.yaml"
+}
+# Runs a package setup in a new package of <kind>; checks its problem.yaml and the files of its
+# validator's directory, which it prints.
+run_package_setup() { # <name> <rule> <kind> <package> <files, with RULE for the rule>
+  local validator=${package_validator[$3]//RULE/$2}
+  new_package "$3" "$4"
+  if [ "$1" = icpc-source-setup ]; then
+    run_source_setup "$1" "$4" || return
+  else
+    run_setup "$1" "$2" "$4" || return
+  fi
+  expect "$1 in a $3 package: problem.yaml" "${setup_yaml[$3]}" "$(cat "$4/problem.yaml")"$'\n'
+  expect "$1 in a $3 package: the files of $validator" "${5//RULE/$2}" "$(directory_entries "$4/$validator")"
+}
+
+# The package tools build a copy of the validator directory, then start its run script; DOMjudge
+# imports the package's validator.
+check_icpc() { # <rule>
+  local kind package validator
+  for kind in legacy legacy-without-validation 2023-07; do
+    package=$work/icpc.$1
+    [ $kind = legacy ] || package=$work/icpc.$1.$kind
+    run_package_setup icpc-setup "$1" $kind "$package" "build run " || continue
+    validator=$package/${package_validator[$kind]//RULE/$1}
+    cp -r "$validator" "$package.tools"
+    judge_as_validator "ICPC validator for $1 in a $kind package" "$package.tools" "$1"
+    domjudge_import "$package" "$package.domjudge"
+    judge_as_domjudge "ICPC validator for $1 in a $kind package, imported by DOMjudge" "$package.domjudge" "$1"
+  done
+}
+# A setup stops before it writes anything, saying why, where the programs are on PATH by a relative
+# entry that does not resolve from the directory it runs in (as build/checkers from a package's
+# directory), and where it runs outside a package's directory.
+check_setups_refused() { # <rule>
+  local refused=$work/refused.$1 relative_entry no_program expected_yaml
+  relative_entry=$(realpath --relative-to="$work" "$(dirname "$(command -v "chk_$1_icpc")")")
+  no_program="failed: chk_$1_icpc is not on PATH: add its directory, as an absolute path; left:"
+  new_package legacy "$refused.icpc"
+  expected_yaml=$(cat "$refused.icpc/problem.yaml")
+  expect "icpc-setup, the programs on PATH by a relative entry" "$no_program problem.yaml " \
+    "$(refused_setup "$(setup_block icpc-setup "$1")" "$refused.icpc" "$relative_entry:$system_path")"
+  expect "icpc-setup, the programs on PATH by a relative entry: problem.yaml as it was" "$expected_yaml" \
+    "$(cat "$refused.icpc/problem.yaml")"
+  expect "domjudge-setup, the programs on PATH by a relative entry" "$no_program " \
+    "$(refused_setup "$(setup_block domjudge-setup "$1")" "$refused.domjudge" "$relative_entry:$system_path")"
+  expect "icpc-setup outside a package" \
+    "failed: no problem.yaml here: run this in the package's directory; left: " \
+    "$(refused_setup "$(setup_block icpc-setup "$1")" "$refused.elsewhere" "$PATH")"
+  if [ -n "$single_sources" ]; then
+    expect "icpc-source-setup outside a package" \
+      "failed: no problem.yaml here: run this in the package's directory; left: " \
+      "$(refused_setup "$(source_setup_block icpc-source-setup)" "$refused.source-elsewhere" "$PATH")"
+  fi
+}
+# A validator directory without build and run scripts is a program in the language of its files:
+# the tools compile its one C++ file and run the result, and so does DOMjudge, with its own command.
+check_icpc_source() { # <rule>
+  local kind package validator
+  for kind in legacy legacy-without-validation 2023-07; do
+    package=$work/icpc-source.$1.$kind
+    run_package_setup icpc-source-setup "$1" $kind "$package" "chk_RULE_icpc.cpp " || continue
+    validator=$package/${package_validator[$kind]//RULE/$1}
+    judge_compiles "$validator/chk_$1_icpc.cpp" "$package.validator" &&
+      judge_validator "ICPC validator from source for $1 in a $kind package" "$package.validator" "$1"
+    domjudge_import "$package" "$package.domjudge"
+    judge_as_domjudge "ICPC validator from source for $1 in a $kind package, imported by DOMjudge" \
+      "$package.domjudge" "$1"
+  done
+}
+
+# A compare executable uploaded as a zip: DOMjudge keeps the executable bits the zip records, but
+# for build and run, which it makes executable. The judgehost deploys it, then starts run.
 check_domjudge() { # <rule>
-  local setup=$work/domjudge.$1
+  local setup=$work/domjudge.$1 unpacked=$work/domjudge.$1.unpacked file
   run_setup domjudge-setup "$1" "$setup" || return
-  unzip -q "$setup/compare_$1.zip" -d "$setup.judgehost"
+  unzip -q "$setup/compare_$1.zip" -d "$unpacked"
   expect "DOMjudge zip for $1 unpacks" 0 $?
-  judge_as_validator "DOMjudge compare for $1" "$setup.judgehost" "$1"
+  mkdir -p "$setup.judgehost"
+  for file in "$unpacked"/*; do
+    cp "$file" "$setup.judgehost/"
+    domjudge_store "$setup.judgehost/${file##*/}" "$([ -x "$file" ] && echo yes || echo no)"
+  done
+  judge_as_domjudge "DOMjudge compare for $1" "$setup.judgehost" "$1"
 }
 
 testlib_report() { # <checker> <output> <answer> [<report-file>]: exit status, standard error, report
@@ -243,6 +384,7 @@ check_cms_source() { # <rule>
   judge_cms_checker "CMS checker from source for $1" "$setup/checker" "$1"
 }
 
+check_setups_refused "$(documented_rule icpc-setup)"
 # Each setup for its own rule and for a rule of the other family, then its session.
 for convention in icpc domjudge testlib cms; do
   own_rule=$(documented_rule "$convention-setup") || { failures=$((failures + 1)); continue; }
