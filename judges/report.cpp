@@ -79,13 +79,66 @@ char32_t code_point(std::string_view sequence)
     return point;
 }
 
-// Characters that a terminal or a page acts on instead of showing: the C1 controls (CSI among
-// them), the line and paragraph separators and the marks and overrides of writing direction,
-// with which an output could make a message read otherwise than it is.
+struct code_point_range {
+    char32_t first;
+    char32_t last;
+};
+
+// Characters that a terminal or a page acts on instead of showing, or that show as nothing: the
+// C1 controls (CSI among them), the line and paragraph separators, every format character
+// (general category Cf: the marks and overrides of writing direction, zero-width spaces and
+// joiners, the byte-order mark, tags, ...) and every default-ignorable code point (soft hyphen,
+// variation selectors, fillers, and the ranges kept for more of them). With any of them an output
+// could make a message read otherwise than it is, or two different excerpts look alike. From
+// Unicode 17.0.0 (UnicodeData.txt and DerivedCoreProperties.txt), sorted and merged.
+constexpr std::array<code_point_range, 26> unshown_characters{{
+    {0x0080, 0x009F},   // C1 controls
+    {0x00AD, 0x00AD},   // soft hyphen
+    {0x034F, 0x034F},   // combining grapheme joiner
+    {0x0600, 0x0605},   // Arabic number signs
+    {0x061C, 0x061C},   // Arabic letter mark
+    {0x06DD, 0x06DD},   // Arabic end of ayah
+    {0x070F, 0x070F},   // Syriac abbreviation mark
+    {0x0890, 0x0891},   // Arabic pound and piastre marks above
+    {0x08E2, 0x08E2},   // Arabic disputed end of ayah
+    {0x115F, 0x1160},   // Hangul choseong and jungseong fillers
+    {0x17B4, 0x17B5},   // Khmer inherent vowels
+    {0x180B, 0x180F},   // Mongolian variation selectors and vowel separator
+    {0x200B, 0x200F},   // zero-width space, non-joiner, joiner; left-to-right and right-to-left marks
+    {0x2028, 0x202E},   // line and paragraph separators; direction embeddings and overrides
+    {0x2060, 0x206F},   // word joiner, invisible operators, direction isolates, deprecated format characters
+    {0x3164, 0x3164},   // Hangul filler
+    {0xFE00, 0xFE0F},   // variation selectors
+    {0xFEFF, 0xFEFF},   // zero-width no-break space, the byte-order mark
+    {0xFFA0, 0xFFA0},   // halfwidth Hangul filler
+    {0xFFF0, 0xFFFB},   // reserved, interlinear annotation
+    {0x110BD, 0x110BD}, // Kaithi number sign
+    {0x110CD, 0x110CD}, // Kaithi number sign above
+    {0x13430, 0x1343F}, // Egyptian hieroglyph format controls
+    {0x1BCA0, 0x1BCA3}, // shorthand format controls
+    {0x1D173, 0x1D17A}, // musical symbol beam, tie, slur and phrase controls
+    {0xE0000, 0xE0FFF}, // tags, variation selectors supplement, and their reserved neighbours
+}};
+
+// Each range ascending, and apart from the one before it, which the search below relies on.
+constexpr bool sorted_apart(const auto& ranges)
+{
+    for (std::size_t index = 0; index < ranges.size(); ++index) {
+        if (ranges[index].first > ranges[index].last ||
+            (index > 0 && ranges[index - 1].last + 1 >= ranges[index].first)) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(sorted_apart(unshown_characters));
+
 bool acts_instead_of_showing(char32_t point)
 {
-    return (point >= 0x80 && point <= 0x9F) || point == 0x2028 || point == 0x2029 || point == 0x200E ||
-           point == 0x200F || (point >= 0x202A && point <= 0x202E) || (point >= 0x2066 && point <= 0x2069);
+    const auto* const range =
+        std::lower_bound(unshown_characters.begin(), unshown_characters.end(), point,
+                         [](const code_point_range& candidate, char32_t value) { return candidate.last < value; });
+    return range != unshown_characters.end() && range->first <= point;
 }
 
 void append_escaped_byte(std::string& text, unsigned char byte)

@@ -272,7 +272,7 @@ TEST(Report, EscapingKeepsPrintableTextAndWellFormedUtf8)
         {"\xE2\x81\xA6", "\\xE2\\x81\\xA6"},
         {"\xE2\x81\xA9", "\\xE2\\x81\\xA9"},
         {"\xE2\x80\xAF", "\xE2\x80\xAF"},
-        {"\xE2\x81\xAA", "\xE2\x81\xAA"},
+        {"\xE2\x81\xB0", "\xE2\x81\xB0"},
         // Bytes that start no sequence.
         {"\x80", "\\x80"},
         {"\xBF", "\\xBF"},
@@ -305,6 +305,71 @@ TEST(Report, EscapingKeepsPrintableTextAndWellFormedUtf8)
     const std::string_view euro = "\xE2\x82\xAC";
     EXPECT_EQ(escaped(euro.substr(0, 2)), "\\xE2\\x82");
     EXPECT_EQ(quoted_excerpt(euro.substr(0, 2)), "'\\xE2\\x82'");
+}
+
+std::string utf8_of(char32_t point)
+{
+    std::string bytes;
+    if (point < 0x80) {
+        bytes += static_cast<char>(point);
+    } else if (point < 0x800) {
+        bytes += static_cast<char>(0xC0 | point >> 6U);
+        bytes += static_cast<char>(0x80 | (point & 0x3FU));
+    } else if (point < 0x10000) {
+        bytes += static_cast<char>(0xE0 | point >> 12U);
+        bytes += static_cast<char>(0x80 | (point >> 6U & 0x3FU));
+        bytes += static_cast<char>(0x80 | (point & 0x3FU));
+    } else {
+        bytes += static_cast<char>(0xF0 | point >> 18U);
+        bytes += static_cast<char>(0x80 | (point >> 12U & 0x3FU));
+        bytes += static_cast<char>(0x80 | (point >> 6U & 0x3FU));
+        bytes += static_cast<char>(0x80 | (point & 0x3FU));
+    }
+    return bytes;
+}
+
+std::string hex_escaped(const std::string& bytes)
+{
+    constexpr std::string_view hex_digits = "0123456789ABCDEF";
+    std::string text;
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        text += "\\x";
+        text += hex_digits[byte >> 4U];
+        text += hex_digits[byte & 0xFU];
+    }
+    return text;
+}
+
+// Format characters and default-ignorable code points show as nothing, or act on the text
+// around them: each is escaped, at the first and last code point of every stretch of them, and
+// the characters just outside a stretch are shown.
+TEST(Report, InvisibleAndFormatCharactersAreEscapedAtEveryRangeEdge)
+{
+    const std::vector<char32_t> escaped_points{
+        0x00AD,  0x034F,  0x0600,  0x0605,  0x061C,  0x06DD,  0x070F,  0x0890,  0x0891,  0x08E2,
+        0x115F,  0x1160,  0x17B4,  0x17B5,  0x180B,  0x180E,  0x180F,  0x200B,  0x200C,  0x200D,
+        0x2028,  0x202E,  0x2060,  0x2064,  0x2065,  0x206F,  0x3164,  0xFE00,  0xFE0F,  0xFEFF,
+        0xFFA0,  0xFFF0,  0xFFF9,  0xFFFB,  0x110BD, 0x110CD, 0x13430, 0x1343F, 0x1BCA0, 0x1BCA3,
+        0x1D173, 0x1D17A, 0xE0000, 0xE0001, 0xE0020, 0xE007F, 0xE0100, 0xE01EF, 0xE0FFF,
+    };
+    const std::vector<char32_t> shown_points{
+        0x00A0,  0x00AC,  0x00AE,  0x034E,  0x0350,  0x05FF,  0x0606,  0x061B,  0x061D,  0x06DC,  0x06DE,
+        0x070E,  0x0710,  0x088F,  0x0892,  0x08E1,  0x08E3,  0x115E,  0x1161,  0x17B3,  0x17B6,  0x180A,
+        0x1810,  0x200A,  0x2010,  0x2027,  0x202F,  0x205F,  0x2070,  0x3163,  0x3165,  0xFDFF,  0xFE10,
+        0xFEFE,  0xFF00,  0xFF9F,  0xFFA1,  0xFFEF,  0xFFFC,  0x110BC, 0x110BE, 0x110CC, 0x110CE, 0x1342F,
+        0x13440, 0x1BC9F, 0x1BCA4, 0x1D172, 0x1D17B, 0xDFFFF, 0xE1000,
+    };
+    for (const char32_t point : escaped_points) {
+        const std::string bytes = utf8_of(point);
+        EXPECT_EQ(escaped("a" + bytes + "b"), "a" + hex_escaped(bytes) + "b") << std::hex << "U+" << static_cast<std::uint32_t>(point);
+    }
+    for (const char32_t point : shown_points) {
+        const std::string bytes = utf8_of(point);
+        EXPECT_EQ(escaped("a" + bytes + "b"), "a" + bytes + "b") << std::hex << "U+" << static_cast<std::uint32_t>(point);
+    }
+    // Two excerpts that differ only by a zero-width character read differently.
+    EXPECT_NE(quoted_excerpt("ab"), quoted_excerpt("a" + utf8_of(0x200B) + "b"));
 }
 
 TEST(Report, ExcerptStopsAtTheLineEndOrFortyBytesWithoutSplittingASequence)
