@@ -1,8 +1,11 @@
 #include "judges/report.hpp"
 
+#include "input/input_file.hpp"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <optional>
 
 namespace {
 
@@ -10,6 +13,8 @@ namespace {
 constexpr std::size_t shown_length = 40;
 // A 4-byte sequence that starts just before the cut must be seen whole to know where to cut.
 static_assert(excerpt_reach >= shown_length + 3);
+// A number begun before a pipe's buffer is seen as far as a file's.
+static_assert(excerpt_reach <= input_file::number_head_bytes);
 
 std::string decimal(std::uint64_t value)
 {
@@ -176,44 +181,215 @@ bool is_decimal_digit(char c)
     return c >= '0' && c <= '9';
 }
 
-// The number's text: a sign as its first byte, then digits, shown up to shown_length bytes.
-std::string quoted_number(std::string_view bytes)
+// Bytes that an excerpt starting at a cut shows before the first byte where the two sides differ.
+constexpr std::size_t context_before_difference = 16;
+static_assert(context_before_difference + 4 <= shown_length);
+
+// Whether the bytes at a place (at most excerpt_reach of them) hold the whole of an item of
+// `length` bytes: a byte follows it, or the data ended before the reach.
+bool holds_the_end(std::string_view bytes, std::size_t length)
 {
-    const std::string_view reach = bytes.substr(0, shown_length + 1);
-    std::size_t length = !reach.empty() && (reach.front() == '+' || reach.front() == '-') ? 1 : 0;
-    while (length < reach.size() && is_decimal_digit(reach[length])) {
-        ++length;
+    return length < bytes.size() || bytes.size() < excerpt_reach;
+}
+
+// The bytes at a place of a number: its sign, its leading zeros, then its other digits.
+struct number_text {
+    std::size_t significant = 0; // where its first digit that is not a leading zero is, or its end
+    std::size_t end = 0;         // just past its last digit
+    bool end_seen = false;
+};
+
+number_text number_text_of(std::string_view bytes)
+{
+    bytes = bytes.substr(0, excerpt_reach);
+    number_text number;
+    std::size_t index = !bytes.empty() && (bytes.front() == '+' || bytes.front() == '-') ? 1 : 0;
+    while (index < bytes.size() && bytes[index] == '0') {
+        ++index;
     }
+    number.significant = index;
+    while (index < bytes.size() && is_decimal_digit(bytes[index])) {
+        ++index;
+    }
+    number.end = index;
+    number.end_seen = holds_the_end(bytes, index);
+    return number;
+}
+
+// The number's text from `start` on: a sign as its first byte, then digits, up to shown_length
+// bytes, with "..." where it is cut before or after.
+std::string quoted_number(std::string_view bytes, std::size_t start)
+{
+    const number_text number = number_text_of(bytes);
+    const std::size_t cut = std::min(number.end, start + shown_length);
     std::string text = "'";
-    text += reach.substr(0, std::min(length, shown_length));
-    if (length > shown_length) {
+    if (start > 0) {
+        text += "...";
+    }
+    text += bytes.substr(start, cut - start);
+    if (cut < number.end || !number.end_seen) {
         text += "...";
     }
     text += '\'';
     return text;
 }
 
-std::string held_text(const located_place& side)
+// The line that the bytes at a place begin, as far as they reach, and whether they hold its end.
+struct line_text {
+    std::string_view line;
+    bool end_seen = false;
+};
+
+line_text line_of(std::string_view bytes)
+{
+    const std::string_view reach = bytes.substr(0, excerpt_reach);
+    const std::string_view line = reach.substr(0, reach.find('\n'));
+    return {.line = line, .end_seen = holds_the_end(reach, line.size())};
+}
+
+// The line from `start` on (the first byte of a unit), escaped, in single quotes: up to
+// shown_length bytes and never inside a well-formed UTF-8 sequence, with "..." where it is cut
+// before or after.
+std::string quoted_line(std::string_view bytes, std::size_t start)
+{
+    const line_text text_of_line = line_of(bytes);
+    const std::string_view line = text_of_line.line;
+    std::size_t cut = start;
+    while (cut < line.size()) {
+        const std::size_t length = unit_length(line.substr(cut));
+        if (cut + length - start > shown_length) {
+            break;
+        }
+        cut += length;
+    }
+    std::string text = "'";
+    if (start > 0) {
+        text += "...";
+    }
+    text += escaped(line.substr(start, cut - start));
+    if (cut < line.size() || !text_of_line.end_seen) {
+        text += "...";
+    }
+    text += '\'';
+    return text;
+}
+
+// What a side held, shown from `start`: 0 for an item's first bytes, or the place of an excerpt
+// that begins at a cut.
+std::string held_text(const located_place& side, std::size_t start)
 {
     const std::string_view bytes = side.bytes;
     switch (side.place.held) {
     case held_kind::number:
-        return quoted_number(bytes);
+        return quoted_number(bytes, start);
     case held_kind::character:
-        return quoted_excerpt(bytes);
+        return quoted_line(bytes, start);
     case held_kind::line_end:
-        return bytes.starts_with('\n') ? "end of line" : quoted_excerpt(bytes) + " (taken as a line end)";
+        return bytes.starts_with('\n') ? "end of line" : quoted_line(bytes, start) + " (taken as a line end)";
     case held_kind::not_a_number:
-        return "text that is not a number " + quoted_excerpt(bytes);
+        return "text that is not a number " + quoted_line(bytes, start);
     case held_kind::ended:
         break;
     }
     return "end of file";
 }
 
-std::string located_text(const located_place& side, std::string_view file)
+// Where each side's excerpt starts.
+struct excerpt_starts {
+    std::size_t player = 0;
+    std::size_t answer = 0;
+};
+
+// Where two numbers' significant digits first differ, counted in each side's bytes; none where
+// the bytes do not show it.
+std::optional<excerpt_starts> number_difference(std::string_view player, std::string_view answer)
 {
-    std::string text = held_text(side);
+    const number_text player_number = number_text_of(player);
+    const number_text answer_number = number_text_of(answer);
+    std::size_t player_at = player_number.significant;
+    std::size_t answer_at = answer_number.significant;
+    while (player_at < player_number.end && answer_at < answer_number.end && player[player_at] == answer[answer_at]) {
+        ++player_at;
+        ++answer_at;
+    }
+    const bool player_done = player_at == player_number.end;
+    const bool answer_done = answer_at == answer_number.end;
+    if ((player_done && answer_done) || (player_done && !player_number.end_seen) ||
+        (answer_done && !answer_number.end_seen)) {
+        return std::nullopt;
+    }
+    return excerpt_starts{.player = player_at, .answer = answer_at};
+}
+
+// Where two lines first differ, the same in both; none where the bytes do not show it.
+std::optional<std::size_t> line_difference(std::string_view player, std::string_view answer)
+{
+    const line_text player_line = line_of(player);
+    const line_text answer_line = line_of(answer);
+    const auto difference = static_cast<std::size_t>(std::mismatch(player_line.line.begin(), player_line.line.end(),
+                                                                   answer_line.line.begin(), answer_line.line.end())
+                                                         .first -
+                                                     player_line.line.begin());
+    const bool player_done = difference == player_line.line.size();
+    const bool answer_done = difference == answer_line.line.size();
+    if ((player_done && answer_done) || (player_done && !player_line.end_seen) ||
+        (answer_done && !answer_line.end_seen)) {
+        return std::nullopt;
+    }
+    return difference;
+}
+
+// The first byte of the unit of `line` in which an excerpt that shows `difference` after some
+// bytes before it starts.
+std::size_t line_excerpt_start(std::string_view line, std::size_t difference)
+{
+    if (difference <= context_before_difference) {
+        return 0;
+    }
+    std::size_t start = 0;
+    for (std::size_t at = 0; at <= difference - context_before_difference; at += unit_length(line.substr(at))) {
+        start = at;
+    }
+    return start;
+}
+
+// Two items that differ only after the bytes their excerpts show would read alike; their
+// excerpts then start at a cut a little before the first byte where they differ, both sides
+// alike. Starts at 0 otherwise, and where the bytes seen do not show a difference.
+excerpt_starts excerpt_starts_of(const located_place& player, const located_place& answer)
+{
+    if (held_text(player, 0) != held_text(answer, 0)) {
+        return {};
+    }
+    const auto before = [](std::size_t difference) {
+        return difference > context_before_difference ? difference - context_before_difference : 0;
+    };
+    switch (player.place.held) {
+    case held_kind::number: {
+        const std::optional<excerpt_starts> difference = number_difference(player.bytes, answer.bytes);
+        return difference ? excerpt_starts{.player = before(difference->player), .answer = before(difference->answer)}
+                          : excerpt_starts{};
+    }
+    case held_kind::character:
+    case held_kind::line_end:
+    case held_kind::not_a_number: {
+        const std::optional<std::size_t> difference = line_difference(player.bytes, answer.bytes);
+        if (!difference) {
+            return {};
+        }
+        // The bytes before the difference are the same on both sides, and so are their units.
+        const std::size_t start = line_excerpt_start(line_of(player.bytes).line, *difference);
+        return {.player = start, .answer = start};
+    }
+    case held_kind::ended:
+        break;
+    }
+    return {};
+}
+
+std::string located_text(const located_place& side, std::size_t start, std::string_view file)
+{
+    std::string text = held_text(side, start);
     text += " (";
     text += file;
     text += " line ";
@@ -250,10 +426,11 @@ std::string wrong_text(rule_family family, const comparison_outcome& outcome, co
 {
     std::string text = ordinal(outcome.step);
     text += family == rule_family::text ? " characters" : " numbers";
+    const excerpt_starts starts = excerpt_starts_of(player, answer);
     text += " differ - expected: ";
-    text += located_text(answer, "answer");
+    text += located_text(answer, starts.answer, "answer");
     text += ", found: ";
-    text += located_text(player, "output");
+    text += located_text(player, starts.player, "output");
     return text;
 }
 
@@ -298,23 +475,7 @@ std::string escaped(std::string_view bytes)
 
 std::string quoted_excerpt(std::string_view bytes)
 {
-    const std::string_view reach = bytes.substr(0, excerpt_reach);
-    const std::string_view line = reach.substr(0, reach.find('\n'));
-    std::size_t cut = 0;
-    while (cut < line.size()) {
-        const std::size_t length = unit_length(line.substr(cut));
-        if (cut + length > shown_length) {
-            break;
-        }
-        cut += length;
-    }
-    std::string text = "'";
-    text += escaped(line.substr(0, cut));
-    if (cut < line.size()) {
-        text += "...";
-    }
-    text += '\'';
-    return text;
+    return quoted_line(bytes, 0);
 }
 
 std::string describe_outcome(rule_family family, const comparison_outcome& outcome, const located_place& player,
