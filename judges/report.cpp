@@ -6,6 +6,7 @@
 #include <array>
 #include <charconv>
 #include <optional>
+#include <span>
 
 namespace {
 
@@ -126,7 +127,7 @@ constexpr std::array<code_point_range, 26> unshown_characters{{
 }};
 
 // Each range ascending, and apart from the one before it, which the search below relies on.
-constexpr bool sorted_apart(const auto& ranges)
+constexpr bool sorted_apart(std::span<const code_point_range> ranges)
 {
     for (std::size_t index = 0; index < ranges.size(); ++index) {
         if (ranges[index].first > ranges[index].last ||
@@ -140,10 +141,15 @@ static_assert(sorted_apart(unshown_characters));
 
 bool acts_instead_of_showing(char32_t point)
 {
-    const auto* const range =
-        std::lower_bound(unshown_characters.begin(), unshown_characters.end(), point,
-                         [](const code_point_range& candidate, char32_t value) { return candidate.last < value; });
-    return range != unshown_characters.end() && range->first <= point;
+    // The first range that starts past the point; the one before it holds the point, if any does.
+    const auto* const after =
+        std::upper_bound(unshown_characters.begin(), unshown_characters.end(), point,
+                         [](char32_t value, const code_point_range& candidate) { return value < candidate.first; });
+    if (after == unshown_characters.begin()) {
+        return false;
+    }
+    const code_point_range& before = *(after - 1);
+    return point <= before.last;
 }
 
 void append_escaped_byte(std::string& text, unsigned char byte)
