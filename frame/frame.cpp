@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,10 +27,16 @@ constexpr char usage_text[] = "Usage: quarn_e <in> <out> <ans>\n";
 const char* open_record_path = nullptr;
 
 struct opened_input {
+    const char* path;
     fd_source source;
     input_stream stream;
 
-    opened_input(int fd, stream_buffer& buffer) : source(fd), stream(source, buffer.bytes) {}
+    opened_input(const char* opened_path, int fd, stream_buffer& buffer)
+        : path(opened_path),
+          source(fd),
+          stream(source, buffer.bytes)
+    {
+    }
 };
 
 stream_buffer player_output_buffer;
@@ -83,7 +90,17 @@ input_stream* open_input(const char* path, std::optional<opened_input>& slot, st
         std::fprintf(stderr, "Can not open %s!\n", path);
         output(verdict, 0);
     }
-    return &slot.emplace(fd, buffer).stream;
+    return &slot.emplace(path, fd, buffer).stream;
+}
+
+// A side whose read failed (a directory, a device error) ended early, and a verdict on what was
+// read before would judge a partial file: the check fails, naming the side.
+void fail_on_read_error(const std::optional<opened_input>& input, const char* verdict)
+{
+    if (input && input->source.read_error() != 0) {
+        std::fprintf(stderr, "Can not read %s!\n", input->path);
+        output(verdict, 0);
+    }
 }
 
 } // namespace
@@ -116,8 +133,19 @@ void output(const char* message, int score)
     std::_Exit(score != 0 ? 1 : 0);
 }
 
+void check_read_errors()
+{
+    fail_on_read_error(player_output, "Can not read player's output file!");
+    fail_on_read_error(standard_answer, "Can not read standard answer!");
+}
+
 void run_frame_steps(int argc, char** argv)
 {
+    // A diagnostic written to a closed pipe, or a record written past a file size limit, would
+    // otherwise end the process by a signal before the check reports anything: both fail as
+    // writes instead, which the steps below report.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
     // Without /dev/null the files cannot be kept off closed standard descriptors, and the check
     // ends at once.
     if (fill_closed_standard_descriptors() < 0) {
@@ -143,5 +171,7 @@ int run_record_contract(int argc, char** argv, const rule_info& rule,
                         comparison_outcome (*compare)(input_stream& player, input_stream& answer))
 {
     run_frame_steps(argc, argv);
-    report_verdict(rule.family, compare(*fpout, *fpans).result);
+    const verdict result = compare(*fpout, *fpans).result;
+    check_read_errors();
+    report_verdict(rule.family, result);
 }

@@ -23,15 +23,20 @@ void open_files(const char* player_output_path, const char* standard_answer_path
 // reported on standard error and ends with exit status 0, whatever its score.
 [[noreturn]] void output(const char* message, int score);
 
-// The steps every checker's main begins with: closed standard descriptors are opened on /dev/null,
-// then the argument check (usage text and "Invalid Call!" for any count but 4), then open_files()
+// The steps every checker's main begins with: SIGPIPE and SIGXFSZ are ignored, so that a failed
+// write is reported instead of ending the process; closed standard descriptors are opened on
+// /dev/null, then the argument check (usage text and "Invalid Call!" for any count but 4), then open_files()
 // on <out> and <ans>. <in> is never opened.
 void run_frame_steps(int argc, char** argv);
+
+// Ends the run with a failed check when a read of the player's output, then of the standard
+// answer, has failed, whatever the comparison decided; returns when neither has.
+void check_read_errors();
 
 // Hands a comparison's verdict to output() in the words of the rule's family; never returns.
 [[noreturn]] void report_verdict(rule_family family, verdict result);
 
 // The whole program under the record contract, for one rule: the frame steps, the comparison,
-// then output(). Never returns.
+// check_read_errors(), then output(). Never returns.
 [[noreturn]] int run_record_contract(int argc, char** argv, const rule_info& rule,
                                      comparison_outcome (*compare)(input_stream& player, input_stream& answer));

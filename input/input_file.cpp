@@ -90,14 +90,16 @@ void input_file::keep_number_head(const unsigned char* begin, const unsigned cha
     const auto length = static_cast<std::size_t>(end - begin);
     if (run == begin && !number_head_.empty() && number_runs_on_at_ == offset) {
         // Digits all through: the number goes on, and its head may still take some of them.
-        number_head_.append(reinterpret_cast<const char*>(begin), std::min(length, kept_bytes - number_head_.size()));
+        number_head_.append(reinterpret_cast<const char*>(begin),
+                            std::min(length, number_head_bytes - number_head_.size()));
         number_runs_on_at_ = offset + length;
         return;
     }
     if (run != begin && (run[-1] == '+' || run[-1] == '-')) {
         --run;
     }
-    number_head_.assign(reinterpret_cast<const char*>(run), std::min(static_cast<std::size_t>(end - run), kept_bytes));
+    number_head_.assign(reinterpret_cast<const char*>(run),
+                        std::min(static_cast<std::size_t>(end - run), number_head_bytes));
     number_head_offset_ = offset + static_cast<std::uint64_t>(run - begin);
     number_runs_on_at_ = offset + length;
 }
@@ -151,26 +153,75 @@ text_position input_file::position_by_reading_again(std::uint64_t offset)
 
 std::string input_file::bytes_at(std::uint64_t offset, std::size_t count)
 {
+    return seekable_ ? bytes_read_again(offset, count) : held_bytes(offset, count);
+}
+
+std::string input_file::bytes_read_again(std::uint64_t offset, std::size_t count)
+{
     std::string bytes(count, '\0');
-    if (seekable_) {
-        ssize_t read_count = 0;
-        do {
-            read_count = ::pread(source_.fd(), bytes.data(), count, start_ + static_cast<std::int64_t>(offset));
-        } while (read_count < 0 && errno == EINTR);
-        bytes.resize(read_count > 0 ? static_cast<std::size_t>(read_count) : 0);
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t read_count =
+            ::pread(source_.fd(), bytes.data() + done, count - done, start_ + static_cast<std::int64_t>(offset + done));
+        if (read_count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (read_count <= 0) {
+            break;
+        }
+        done += static_cast<std::size_t>(read_count);
+    }
+    bytes.resize(done);
+    return bytes;
+}
+
+std::string input_file::held_bytes(std::uint64_t offset, std::size_t count)
+{
+    const std::uint64_t buffer_offset = stream_.buffer_offset();
+    const std::uint64_t held_from = buffer_offset - tail_before_.size();
+    std::string bytes;
+    std::uint64_t from = offset;
+    if (offset < held_from) {
+        // Only a number's first bytes are kept from so far back; they reach the buffer when the
+        // number is short enough to be kept whole.
+        if (offset != number_head_offset_ || number_head_.empty() || number_runs_on_at_ != buffer_offset) {
+            return {};
+        }
+        bytes = number_head_.substr(0, count);
+        if (number_head_offset_ + number_head_.size() != buffer_offset || bytes.size() == count) {
+            return bytes;
+        }
+        from = buffer_offset;
+    }
+    read_ahead(from + (count - bytes.size()));
+    const auto buffered = static_cast<std::size_t>(stream_.end() - stream_.buffer_start());
+    std::string held = from < buffer_offset ? tail_before_ : std::string();
+    held.append(reinterpret_cast<const char*>(stream_.buffer_start()), buffered);
+    held += ahead_;
+    const std::uint64_t start = from < buffer_offset ? held_from : buffer_offset;
+    if (from - start > held.size()) {
         return bytes;
     }
-    const std::uint64_t buffer_offset = stream_.buffer_offset();
-    std::string held = tail_before_;
-    held.append(reinterpret_cast<const char*>(stream_.buffer_start()),
-                static_cast<std::size_t>(stream_.end() - stream_.buffer_start()));
-    const std::uint64_t held_from = buffer_offset - tail_before_.size();
-    if (offset < held_from && offset == number_head_offset_ && !number_head_.empty() &&
-        number_runs_on_at_ == buffer_offset) {
-        return number_head_.substr(0, count);
+    bytes += held.substr(static_cast<std::size_t>(from - start), count - bytes.size());
+    return bytes;
+}
+
+void input_file::read_ahead(std::uint64_t end)
+{
+    const std::uint64_t held_end = stream_.offset_of(stream_.end()) + ahead_.size();
+    if (end <= held_end || stream_.ended() || ahead_ended_) {
+        return;
     }
-    if (offset < held_from || offset - held_from > held.size()) {
-        return {};
+    std::string more(static_cast<std::size_t>(end - held_end), '\0');
+    std::size_t done = 0;
+    while (done < more.size()) {
+        const std::size_t count =
+            source_.read_some(reinterpret_cast<unsigned char*>(more.data() + done), more.size() - done);
+        if (count == 0) {
+            ahead_ended_ = true;
+            break;
+        }
+        done += count;
     }
-    return held.substr(static_cast<std::size_t>(offset - held_from), count);
+    ahead_.append(more, 0, done);
 }

@@ -31,17 +31,25 @@ public:
     // The line and column of a place already read.
     text_position position_of(std::uint64_t offset);
     // Up to `count` bytes from `offset` on, fewer at the end of the data. Where the input cannot
-    // be read again, only what is still held: the current buffer and the last bytes before it.
+    // be read again, what is still held (the current buffer, the last bytes before it, and the
+    // first bytes of a number that runs on into it), read on from the input as far as `count`
+    // needs: only the bytes before a place are gone, never those after it.
     std::string bytes_at(std::uint64_t offset, std::size_t count);
 
     // Bytes kept of each replaced buffer of an input that cannot be read again.
     static constexpr std::size_t kept_bytes = 64;
+    // Bytes kept of the start of a number that runs on into the current buffer: as many as a
+    // report asks for at a place, so that a long number is seen as far on a pipe as in a file.
+    static constexpr std::size_t number_head_bytes = 4096;
 
 private:
     void discarding(const unsigned char* begin, const unsigned char* end, std::uint64_t offset) override;
     void keep_number_head(const unsigned char* begin, const unsigned char* end, std::uint64_t offset);
     text_position position_in_held_bytes(std::uint64_t offset) const;
     text_position position_by_reading_again(std::uint64_t offset);
+    std::string bytes_read_again(std::uint64_t offset, std::size_t count);
+    std::string held_bytes(std::uint64_t offset, std::size_t count);
+    void read_ahead(std::uint64_t end);
 
     fd_source source_;
     input_stream stream_;
@@ -58,6 +66,10 @@ private:
     std::string number_head_;
     std::uint64_t number_head_offset_ = 0;
     std::uint64_t number_runs_on_at_ = 0; // where the number went on, when number_head_ is set
+    // The bytes after the current buffer that a report read on from an input that cannot be read
+    // again; the stream never sees them, as its comparison is over by then.
+    std::string ahead_;
+    bool ahead_ended_ = false;
 };
 
 // How many bytes 0x0A the `length` bytes at `bytes` hold.

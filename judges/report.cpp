@@ -1,8 +1,12 @@
 #include "judges/report.hpp"
 
+#include "input/input_file.hpp"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <optional>
+#include <span>
 
 namespace {
 
@@ -10,6 +14,8 @@ namespace {
 constexpr std::size_t shown_length = 40;
 // A 4-byte sequence that starts just before the cut must be seen whole to know where to cut.
 static_assert(excerpt_reach >= shown_length + 3);
+// A number begun before a pipe's buffer is seen as far as a file's.
+static_assert(excerpt_reach <= input_file::number_head_bytes);
 
 std::string decimal(std::uint64_t value)
 {
@@ -79,13 +85,71 @@ char32_t code_point(std::string_view sequence)
     return point;
 }
 
-// Characters that a terminal or a page acts on instead of showing: the C1 controls (CSI among
-// them), the line and paragraph separators and the marks and overrides of writing direction,
-// with which an output could make a message read otherwise than it is.
+struct code_point_range {
+    char32_t first;
+    char32_t last;
+};
+
+// Characters that a terminal or a page acts on instead of showing, or that show as nothing: the
+// C1 controls (CSI among them), the line and paragraph separators, every format character
+// (general category Cf: the marks and overrides of writing direction, zero-width spaces and
+// joiners, the byte-order mark, tags, ...) and every default-ignorable code point (soft hyphen,
+// variation selectors, fillers, and the ranges kept for more of them). With any of them an output
+// could make a message read otherwise than it is, or two different excerpts look alike. From
+// Unicode 17.0.0 (UnicodeData.txt and DerivedCoreProperties.txt), sorted and merged.
+constexpr std::array<code_point_range, 26> unshown_characters{{
+    {0x0080, 0x009F},   // C1 controls
+    {0x00AD, 0x00AD},   // soft hyphen
+    {0x034F, 0x034F},   // combining grapheme joiner
+    {0x0600, 0x0605},   // Arabic number signs
+    {0x061C, 0x061C},   // Arabic letter mark
+    {0x06DD, 0x06DD},   // Arabic end of ayah
+    {0x070F, 0x070F},   // Syriac abbreviation mark
+    {0x0890, 0x0891},   // Arabic pound and piastre marks above
+    {0x08E2, 0x08E2},   // Arabic disputed end of ayah
+    {0x115F, 0x1160},   // Hangul choseong and jungseong fillers
+    {0x17B4, 0x17B5},   // Khmer inherent vowels
+    {0x180B, 0x180F},   // Mongolian variation selectors and vowel separator
+    {0x200B, 0x200F},   // zero-width space, non-joiner, joiner; left-to-right and right-to-left marks
+    {0x2028, 0x202E},   // line and paragraph separators; direction embeddings and overrides
+    {0x2060, 0x206F},   // word joiner, invisible operators, direction isolates, deprecated format characters
+    {0x3164, 0x3164},   // Hangul filler
+    {0xFE00, 0xFE0F},   // variation selectors
+    {0xFEFF, 0xFEFF},   // zero-width no-break space, the byte-order mark
+    {0xFFA0, 0xFFA0},   // halfwidth Hangul filler
+    {0xFFF0, 0xFFFB},   // reserved, interlinear annotation
+    {0x110BD, 0x110BD}, // Kaithi number sign
+    {0x110CD, 0x110CD}, // Kaithi number sign above
+    {0x13430, 0x1343F}, // Egyptian hieroglyph format controls
+    {0x1BCA0, 0x1BCA3}, // shorthand format controls
+    {0x1D173, 0x1D17A}, // musical symbol beam, tie, slur and phrase controls
+    {0xE0000, 0xE0FFF}, // tags, variation selectors supplement, and their reserved neighbours
+}};
+
+// Each range ascending, and apart from the one before it, which the search below relies on.
+constexpr bool sorted_apart(std::span<const code_point_range> ranges)
+{
+    for (std::size_t index = 0; index < ranges.size(); ++index) {
+        if (ranges[index].first > ranges[index].last ||
+            (index > 0 && ranges[index - 1].last + 1 >= ranges[index].first)) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(sorted_apart(unshown_characters));
+
 bool acts_instead_of_showing(char32_t point)
 {
-    return (point >= 0x80 && point <= 0x9F) || point == 0x2028 || point == 0x2029 || point == 0x200E ||
-           point == 0x200F || (point >= 0x202A && point <= 0x202E) || (point >= 0x2066 && point <= 0x2069);
+    // The first range that starts past the point; the one before it holds the point, if any does.
+    const auto* const after =
+        std::upper_bound(unshown_characters.begin(), unshown_characters.end(), point,
+                         [](char32_t value, const code_point_range& candidate) { return value < candidate.first; });
+    if (after == unshown_characters.begin()) {
+        return false;
+    }
+    const code_point_range& before = *(after - 1);
+    return point <= before.last;
 }
 
 void append_escaped_byte(std::string& text, unsigned char byte)
@@ -123,44 +187,215 @@ bool is_decimal_digit(char c)
     return c >= '0' && c <= '9';
 }
 
-// The number's text: a sign as its first byte, then digits, shown up to shown_length bytes.
-std::string quoted_number(std::string_view bytes)
+// Bytes that an excerpt starting at a cut shows before the first byte where the two sides differ.
+constexpr std::size_t context_before_difference = 16;
+static_assert(context_before_difference + 4 <= shown_length);
+
+// Whether the bytes at a place (at most excerpt_reach of them) hold the whole of an item of
+// `length` bytes: a byte follows it, or the data ended before the reach.
+bool holds_the_end(std::string_view bytes, std::size_t length)
 {
-    const std::string_view reach = bytes.substr(0, shown_length + 1);
-    std::size_t length = !reach.empty() && (reach.front() == '+' || reach.front() == '-') ? 1 : 0;
-    while (length < reach.size() && is_decimal_digit(reach[length])) {
-        ++length;
+    return length < bytes.size() || bytes.size() < excerpt_reach;
+}
+
+// The bytes at a place of a number: its sign, its leading zeros, then its other digits.
+struct number_text {
+    std::size_t significant = 0; // where its first digit that is not a leading zero is, or its end
+    std::size_t end = 0;         // just past its last digit
+    bool end_seen = false;
+};
+
+number_text number_text_of(std::string_view bytes)
+{
+    bytes = bytes.substr(0, excerpt_reach);
+    number_text number;
+    std::size_t index = !bytes.empty() && (bytes.front() == '+' || bytes.front() == '-') ? 1 : 0;
+    while (index < bytes.size() && bytes[index] == '0') {
+        ++index;
     }
+    number.significant = index;
+    while (index < bytes.size() && is_decimal_digit(bytes[index])) {
+        ++index;
+    }
+    number.end = index;
+    number.end_seen = holds_the_end(bytes, index);
+    return number;
+}
+
+// The number's text from `start` on: a sign as its first byte, then digits, up to shown_length
+// bytes, with "..." where it is cut before or after.
+std::string quoted_number(std::string_view bytes, std::size_t start)
+{
+    const number_text number = number_text_of(bytes);
+    const std::size_t cut = std::min(number.end, start + shown_length);
     std::string text = "'";
-    text += reach.substr(0, std::min(length, shown_length));
-    if (length > shown_length) {
+    if (start > 0) {
+        text += "...";
+    }
+    text += bytes.substr(start, cut - start);
+    if (cut < number.end || !number.end_seen) {
         text += "...";
     }
     text += '\'';
     return text;
 }
 
-std::string held_text(const located_place& side)
+// The line that the bytes at a place begin, as far as they reach, and whether they hold its end.
+struct line_text {
+    std::string_view line;
+    bool end_seen = false;
+};
+
+line_text line_of(std::string_view bytes)
+{
+    const std::string_view reach = bytes.substr(0, excerpt_reach);
+    const std::string_view line = reach.substr(0, reach.find('\n'));
+    return {.line = line, .end_seen = holds_the_end(reach, line.size())};
+}
+
+// The line from `start` on (the first byte of a unit), escaped, in single quotes: up to
+// shown_length bytes and never inside a well-formed UTF-8 sequence, with "..." where it is cut
+// before or after.
+std::string quoted_line(std::string_view bytes, std::size_t start)
+{
+    const line_text text_of_line = line_of(bytes);
+    const std::string_view line = text_of_line.line;
+    std::size_t cut = start;
+    while (cut < line.size()) {
+        const std::size_t length = unit_length(line.substr(cut));
+        if (cut + length - start > shown_length) {
+            break;
+        }
+        cut += length;
+    }
+    std::string text = "'";
+    if (start > 0) {
+        text += "...";
+    }
+    text += escaped(line.substr(start, cut - start));
+    if (cut < line.size() || !text_of_line.end_seen) {
+        text += "...";
+    }
+    text += '\'';
+    return text;
+}
+
+// What a side held, shown from `start`: 0 for an item's first bytes, or the place of an excerpt
+// that begins at a cut.
+std::string held_text(const located_place& side, std::size_t start)
 {
     const std::string_view bytes = side.bytes;
     switch (side.place.held) {
     case held_kind::number:
-        return quoted_number(bytes);
+        return quoted_number(bytes, start);
     case held_kind::character:
-        return quoted_excerpt(bytes);
+        return quoted_line(bytes, start);
     case held_kind::line_end:
-        return bytes.starts_with('\n') ? "end of line" : quoted_excerpt(bytes) + " (taken as a line end)";
+        return bytes.starts_with('\n') ? "end of line" : quoted_line(bytes, start) + " (taken as a line end)";
     case held_kind::not_a_number:
-        return "text that is not a number " + quoted_excerpt(bytes);
+        return "text that is not a number " + quoted_line(bytes, start);
     case held_kind::ended:
         break;
     }
     return "end of file";
 }
 
-std::string located_text(const located_place& side, std::string_view file)
+// Where each side's excerpt starts.
+struct excerpt_starts {
+    std::size_t player = 0;
+    std::size_t answer = 0;
+};
+
+// Where two numbers' significant digits first differ, counted in each side's bytes; none where
+// the bytes do not show it.
+std::optional<excerpt_starts> number_difference(std::string_view player, std::string_view answer)
 {
-    std::string text = held_text(side);
+    const number_text player_number = number_text_of(player);
+    const number_text answer_number = number_text_of(answer);
+    std::size_t player_at = player_number.significant;
+    std::size_t answer_at = answer_number.significant;
+    while (player_at < player_number.end && answer_at < answer_number.end && player[player_at] == answer[answer_at]) {
+        ++player_at;
+        ++answer_at;
+    }
+    const bool player_done = player_at == player_number.end;
+    const bool answer_done = answer_at == answer_number.end;
+    if ((player_done && answer_done) || (player_done && !player_number.end_seen) ||
+        (answer_done && !answer_number.end_seen)) {
+        return std::nullopt;
+    }
+    return excerpt_starts{.player = player_at, .answer = answer_at};
+}
+
+// Where two lines first differ, the same in both; none where the bytes do not show it.
+std::optional<std::size_t> line_difference(std::string_view player, std::string_view answer)
+{
+    const line_text player_line = line_of(player);
+    const line_text answer_line = line_of(answer);
+    const auto difference = static_cast<std::size_t>(std::mismatch(player_line.line.begin(), player_line.line.end(),
+                                                                   answer_line.line.begin(), answer_line.line.end())
+                                                         .first -
+                                                     player_line.line.begin());
+    const bool player_done = difference == player_line.line.size();
+    const bool answer_done = difference == answer_line.line.size();
+    if ((player_done && answer_done) || (player_done && !player_line.end_seen) ||
+        (answer_done && !answer_line.end_seen)) {
+        return std::nullopt;
+    }
+    return difference;
+}
+
+// The first byte of the unit of `line` in which an excerpt that shows `difference` after some
+// bytes before it starts.
+std::size_t line_excerpt_start(std::string_view line, std::size_t difference)
+{
+    if (difference <= context_before_difference) {
+        return 0;
+    }
+    std::size_t start = 0;
+    for (std::size_t at = 0; at <= difference - context_before_difference; at += unit_length(line.substr(at))) {
+        start = at;
+    }
+    return start;
+}
+
+// Two items that differ only after the bytes their excerpts show would read alike; their
+// excerpts then start at a cut a little before the first byte where they differ, both sides
+// alike. Starts at 0 otherwise, and where the bytes seen do not show a difference.
+excerpt_starts excerpt_starts_of(const located_place& player, const located_place& answer)
+{
+    if (held_text(player, 0) != held_text(answer, 0)) {
+        return {};
+    }
+    const auto before = [](std::size_t difference) {
+        return difference > context_before_difference ? difference - context_before_difference : 0;
+    };
+    switch (player.place.held) {
+    case held_kind::number: {
+        const std::optional<excerpt_starts> difference = number_difference(player.bytes, answer.bytes);
+        return difference ? excerpt_starts{.player = before(difference->player), .answer = before(difference->answer)}
+                          : excerpt_starts{};
+    }
+    case held_kind::character:
+    case held_kind::line_end:
+    case held_kind::not_a_number: {
+        const std::optional<std::size_t> difference = line_difference(player.bytes, answer.bytes);
+        if (!difference) {
+            return {};
+        }
+        // The bytes before the difference are the same on both sides, and so are their units.
+        const std::size_t start = line_excerpt_start(line_of(player.bytes).line, *difference);
+        return {.player = start, .answer = start};
+    }
+    case held_kind::ended:
+        break;
+    }
+    return {};
+}
+
+std::string located_text(const located_place& side, std::size_t start, std::string_view file)
+{
+    std::string text = held_text(side, start);
     text += " (";
     text += file;
     text += " line ";
@@ -197,10 +432,11 @@ std::string wrong_text(rule_family family, const comparison_outcome& outcome, co
 {
     std::string text = ordinal(outcome.step);
     text += family == rule_family::text ? " characters" : " numbers";
+    const excerpt_starts starts = excerpt_starts_of(player, answer);
     text += " differ - expected: ";
-    text += located_text(answer, "answer");
+    text += located_text(answer, starts.answer, "answer");
     text += ", found: ";
-    text += located_text(player, "output");
+    text += located_text(player, starts.player, "output");
     return text;
 }
 
@@ -245,23 +481,7 @@ std::string escaped(std::string_view bytes)
 
 std::string quoted_excerpt(std::string_view bytes)
 {
-    const std::string_view reach = bytes.substr(0, excerpt_reach);
-    const std::string_view line = reach.substr(0, reach.find('\n'));
-    std::size_t cut = 0;
-    while (cut < line.size()) {
-        const std::size_t length = unit_length(line.substr(cut));
-        if (cut + length > shown_length) {
-            break;
-        }
-        cut += length;
-    }
-    std::string text = "'";
-    text += escaped(line.substr(0, cut));
-    if (cut < line.size()) {
-        text += "...";
-    }
-    text += '\'';
-    return text;
+    return quoted_line(bytes, 0);
 }
 
 std::string describe_outcome(rule_family family, const comparison_outcome& outcome, const located_place& player,

@@ -20,9 +20,11 @@ struct located_place {
     std::string bytes;        // the side's data from place.offset on: up to excerpt_reach bytes, fewer at its end
 };
 
-// Enough to see a UTF-8 sequence that starts before an excerpt's cut whole, and whether the line
-// goes on past the cut.
-inline constexpr std::size_t excerpt_reach = 64;
+// How far a report reads at a place: where two items alike in their first bytes differ within
+// it, their excerpts show the difference. A whole page, so that a regular file gives it in one
+// read; an input that cannot be read again keeps as much of a number that began before its
+// buffer (input_file::number_head_bytes).
+inline constexpr std::size_t excerpt_reach = 4096;
 
 // "1st", "2nd", "3rd", "4th", ..., "11th", "12th", "13th", ..., "21st", ...
 std::string ordinal(std::uint64_t count);
@@ -40,5 +42,8 @@ std::string quoted_excerpt(std::string_view bytes);
 
 // The message for a right or wrong answer, without any convention's prefix. `player` and
 // `answer` are the outcome's places of the two sides, located; the outcome's step counts from 1.
+// Where both sides' excerpts would read alike, because their items differ only past the bytes an
+// excerpt shows, both start at a cut marked "..." a little before the first difference seen in
+// their bytes: at the same byte for texts, at the same significant digit for numbers.
 std::string describe_outcome(rule_family family, const comparison_outcome& outcome, const located_place& player,
                              const located_place& answer);

@@ -211,9 +211,9 @@ TEST(Adversarial, AwkwardBytesAndEndsGetTheVerdictsOfTheRules)
     }
 }
 
-// /dev/null reads as empty; a directory opens but every read fails, which ends its data as
-// the end of a file would.
-TEST(Adversarial, DevNullOrADirectoryOnEitherSideReadsAsAnEmptyFile)
+// /dev/null reads as empty; a directory opens but every read fails, which fails the check
+// instead of ending its data as the end of a file would.
+TEST(Adversarial, DevNullReadsAsAnEmptyFileAndADirectoryFailsTheCheck)
 {
     checker_sandbox sandbox;
     const std::string directory = (sandbox.files() / "directory").string();
@@ -221,12 +221,14 @@ TEST(Adversarial, DevNullOrADirectoryOnEitherSideReadsAsAnEmptyFile)
     for (const std::string& other : {""s, "\n"s, "x\n"s, "5\n"s, "-1\n"s}) {
         const std::string path = sandbox.write_file("other", other).string();
         for (const std::string& program : checker_programs()) {
-            for (const std::string& empty : {"/dev/null"s, directory}) {
-                EXPECT_EQ(sandbox.run(program, {"in", empty, path}).record, expected_record(program, "", other))
-                    << program << " with " << empty << " as the player's output against '" << other << "'";
-                EXPECT_EQ(sandbox.run(program, {"in", path, empty}).record, expected_record(program, other, ""))
-                    << program << " with " << empty << " as the standard answer against '" << other << "'";
-            }
+            EXPECT_EQ(sandbox.run(program, {"in", "/dev/null", path}).record, expected_record(program, "", other))
+                << program << " with /dev/null as the player's output against '" << other << "'";
+            EXPECT_EQ(sandbox.run(program, {"in", path, "/dev/null"}).record, expected_record(program, other, ""))
+                << program << " with /dev/null as the standard answer against '" << other << "'";
+            EXPECT_EQ(sandbox.run(program, {"in", directory, path}).record, "Can not read player's output file!\n0\n")
+                << program << " with a directory as the player's output against '" << other << "'";
+            EXPECT_EQ(sandbox.run(program, {"in", path, directory}).record, "Can not read standard answer!\n0\n")
+                << program << " with a directory as the standard answer against '" << other << "'";
         }
     }
 }

@@ -184,6 +184,9 @@ const std::vector<unwritable_record> unwritable_records{
     {"FullTmp", {.full_tmpfs = true}},
     {"FileSizeLimitOfZero", {.file_size_limit = rlim_t{0}}},
     {"FileSizeLimitShorterThanTheRecord", {.file_size_limit = rlim_t{4}}},
+    // A write past the limit raises SIGXFSZ, which ends a process that leaves it at its default.
+    {"FileSizeLimitOfZeroWithTheSignal", {.file_size_limit = rlim_t{0}, .file_size_signal_default = true}},
+    {"FileSizeLimitOfOneWithTheSignal", {.file_size_limit = rlim_t{1}, .file_size_signal_default = true}},
 };
 
 void PrintTo(const unwritable_record& row, std::ostream* stream)
@@ -289,18 +292,105 @@ TEST(Frame, RecordIsEmptiedBeforeThePlayerOutputIsOpened)
     EXPECT_EQ(result.record, "Right Output!!!\n10\n");
 }
 
-TEST(Frame, DirectoryOnEitherSideIsJudgedAsAnEmptyFile)
+// What a side of a check may be besides a file of text: a directory (read fails with EISDIR) or
+// the checker's own memory from address 0, which is not mapped (read fails with EIO).
+enum class unreadable { none, directory, device_error };
+
+struct read_error_case {
+    std::string program;
+    unreadable player_kind;
+    std::string player_text; // when player_kind is none
+    unreadable answer_kind;
+    std::string answer_text; // when answer_kind is none
+};
+
+std::string path_of(const checker_sandbox& sandbox, unreadable kind, const std::string& name, const std::string& text)
+{
+    switch (kind) {
+    case unreadable::directory:
+        return sandbox.files().string();
+    case unreadable::device_error:
+        return "/proc/self/mem";
+    case unreadable::none:
+        break;
+    }
+    return sandbox.write_file(name, text).string();
+}
+
+// Each pair would be judged right (or, with text on both sides, wrong) if a side that cannot be
+// read counted as an empty file.
+TEST(Frame, ReadErrorOnEitherSideFailsTheCheckNamingTheSide)
+{
+    using enum unreadable;
+    const std::vector<read_error_case> cases{
+        {"chk_page_visible", directory, "", none, ""},
+        {"chk_page_visible", none, "", directory, ""},
+        {"chk_page_visible", device_error, "", none, ""},
+        {"chk_page_visible", none, "", device_error, ""},
+        {"chk_column_numbers", directory, "", none, "-1\n"},
+        {"chk_column_numbers", none, "-1\n", directory, ""},
+        {"chk_column_numbers", device_error, "", none, "-1"},
+        {"chk_row_numbers", none, "-1", device_error, ""},
+        {"chk_line_verbatim", device_error, "", none, "x\n"},
+        {"chk_line_visible", none, "x\n", directory, ""},
+        {"chk_single_number", directory, "", none, "5\n"},
+        {"chk_grid_numbers", none, "1 2", device_error, ""},
+        {"chk_page_verbatim", none, "abc\n", directory, ""},
+        // Both sides unreadable: the player's output is reported, the answer not even named.
+        {"chk_page_verbatim", directory, "", device_error, ""},
+        {"chk_grid_numbers", device_error, "", directory, ""},
+    };
+    for (const read_error_case& each : cases) {
+        checker_sandbox sandbox;
+        const std::string out = path_of(sandbox, each.player_kind, "out", each.player_text);
+        const std::string ans = path_of(sandbox, each.answer_kind, "ans", each.answer_text);
+        const bool player_fails = each.player_kind != none;
+        const checker_result result = sandbox.run(each.program, {"in", out, ans});
+        const std::string what = each.program + " " + out + " " + ans;
+        EXPECT_EQ(result.exit_status, 0) << what;
+        EXPECT_EQ(result.record,
+                  player_fails ? "Can not read player's output file!\n0\n" : "Can not read standard answer!\n0\n")
+            << what;
+        EXPECT_EQ(result.standard_error, "Can not read " + (player_fails ? out : ans) + "!\n") << what;
+    }
+}
+
+TEST(Frame, ReadableSidesBesideTheRecordAsOutputAreStillJudged)
 {
     checker_sandbox sandbox;
-    const std::string directory = sandbox.files().string();
-    const std::string empty = sandbox.write_file("empty", "").string();
     const std::string text = sandbox.write_file("text", "x\n").string();
-    for (const std::string& program : {std::string("chk_line_verbatim"), std::string("chk_page_verbatim")}) {
-        EXPECT_EQ(sandbox.run(program, {"in", directory, empty}).record, "Right Output!!!\n10\n") << program;
-        EXPECT_EQ(sandbox.run(program, {"in", empty, directory}).record, "Right Output!!!\n10\n") << program;
-        EXPECT_EQ(sandbox.run(program, {"in", directory, text}).record, "Player's string differs with the answer!\n0\n")
-            << program;
-        EXPECT_EQ(sandbox.run(program, {"in", text, directory}).exit_status, 0) << program;
+    EXPECT_EQ(sandbox.run("chk_page_visible", {"in", "/tmp/_eval.score", text}).record,
+              "Player's string differs with the answer!\n0\n")
+        << "the emptied record is an empty output, not an unreadable one";
+    EXPECT_EQ(sandbox.run("chk_page_visible", {"in", text, text}).record, "Right Output!!!\n10\n");
+}
+
+// With standard error a pipe that nobody reads, each diagnostic fails to be written; the record
+// must be written all the same, and the run end by its exit status.
+TEST(Frame, BrokenStandardErrorLeavesTheRecordAndTheExitStatus)
+{
+    checker_sandbox sandbox;
+    const std::string text = sandbox.write_file("text", "x\n").string();
+    const std::string missing = sandbox.missing_file("missing").string();
+    const std::string directory = sandbox.files().string();
+    struct broken_case {
+        std::vector<std::string> arguments;
+        std::optional<std::string> record;
+    };
+    const std::vector<broken_case> cases{
+        {{"in", missing, text}, "Can not open player's output file!\n0\n"},
+        {{"in", text, missing}, "Can not open standard answer!\n0\n"},
+        {{"in", directory, text}, "Can not read player's output file!\n0\n"},
+        {{"in", text}, std::nullopt},
+    };
+    for (const broken_case& each : cases) {
+        checker_sandbox run_sandbox;
+        const checker_result result = run_sandbox.run(
+            checker, each.arguments, {.hang_limit_seconds = hang_limit_seconds, .standard_error_broken = true});
+        const std::string what = each.arguments.size() > 2 ? each.arguments[1] + " " + each.arguments[2] : "usage";
+        EXPECT_EQ(result.signal, 0) << what;
+        EXPECT_EQ(result.exit_status, 0) << what;
+        EXPECT_EQ(result.record, each.record) << what;
     }
 }
 

@@ -26,32 +26,35 @@ TEST(NumberCheckers, WriteTheVerdictAndExitStatusOfTheirRule)
                                    });
 }
 
-TEST(NumberCheckers, DirectoryIsJudgedAsAnEmptyFile)
+// A directory opens for reading but every read fails. Judged as an empty file, half of these
+// would be right; a side that could not be read fails the check instead.
+TEST(NumberCheckers, DirectoryOnEitherSideFailsTheCheck)
 {
     struct directory_case {
         const char* program;
         bool directory_is_player;
         std::string other;
-        bool right;
     };
     for (const directory_case& each : std::vector<directory_case>{
-             {"chk_grid_numbers", true, "", true},
-             {"chk_grid_numbers", true, "-1 -1\n", true},
-             {"chk_grid_numbers", true, "5\n", false},
-             {"chk_grid_numbers", false, "-1\n", false},
-             {"chk_column_numbers", false, "-1 -1\n", true},
-             {"chk_row_numbers", true, "x", false},
-             {"chk_single_number", true, "-1", true},
-             {"chk_single_number", false, "0", false},
+             {"chk_grid_numbers", true, ""},
+             {"chk_grid_numbers", true, "-1 -1\n"},
+             {"chk_grid_numbers", true, "5\n"},
+             {"chk_grid_numbers", false, "-1\n"},
+             {"chk_column_numbers", false, "-1 -1\n"},
+             {"chk_row_numbers", true, "x"},
+             {"chk_single_number", true, "-1"},
+             {"chk_single_number", false, "0"},
          }) {
         checker_sandbox sandbox;
         const std::string directory = sandbox.files().string();
         const std::string other = sandbox.write_file("other", each.other).string();
         const checker_result result = each.directory_is_player ? sandbox.run(each.program, {"in", directory, other})
                                                                : sandbox.run(each.program, {"in", other, directory});
-        EXPECT_EQ(result.record, each.right ? number_records.right : number_records.differs)
+        EXPECT_EQ(result.record, each.directory_is_player ? "Can not read player's output file!\n0\n"
+                                                          : "Can not read standard answer!\n0\n")
             << each.program << (each.directory_is_player ? ": directory against '" : ": '") << each.other
             << (each.directory_is_player ? "'" : "' against a directory");
+        EXPECT_EQ(result.exit_status, 0) << each.program;
     }
 }
 

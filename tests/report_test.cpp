@@ -272,7 +272,7 @@ TEST(Report, EscapingKeepsPrintableTextAndWellFormedUtf8)
         {"\xE2\x81\xA6", "\\xE2\\x81\\xA6"},
         {"\xE2\x81\xA9", "\\xE2\\x81\\xA9"},
         {"\xE2\x80\xAF", "\xE2\x80\xAF"},
-        {"\xE2\x81\xAA", "\xE2\x81\xAA"},
+        {"\xE2\x81\xB0", "\xE2\x81\xB0"},
         // Bytes that start no sequence.
         {"\x80", "\\x80"},
         {"\xBF", "\\xBF"},
@@ -305,6 +305,73 @@ TEST(Report, EscapingKeepsPrintableTextAndWellFormedUtf8)
     const std::string_view euro = "\xE2\x82\xAC";
     EXPECT_EQ(escaped(euro.substr(0, 2)), "\\xE2\\x82");
     EXPECT_EQ(quoted_excerpt(euro.substr(0, 2)), "'\\xE2\\x82'");
+}
+
+std::string utf8_of(char32_t point)
+{
+    std::string bytes;
+    if (point < 0x80) {
+        bytes += static_cast<char>(point);
+    } else if (point < 0x800) {
+        bytes += static_cast<char>(0xC0 | point >> 6U);
+        bytes += static_cast<char>(0x80 | (point & 0x3FU));
+    } else if (point < 0x10000) {
+        bytes += static_cast<char>(0xE0 | point >> 12U);
+        bytes += static_cast<char>(0x80 | (point >> 6U & 0x3FU));
+        bytes += static_cast<char>(0x80 | (point & 0x3FU));
+    } else {
+        bytes += static_cast<char>(0xF0 | point >> 18U);
+        bytes += static_cast<char>(0x80 | (point >> 12U & 0x3FU));
+        bytes += static_cast<char>(0x80 | (point >> 6U & 0x3FU));
+        bytes += static_cast<char>(0x80 | (point & 0x3FU));
+    }
+    return bytes;
+}
+
+std::string hex_escaped(const std::string& bytes)
+{
+    constexpr std::string_view hex_digits = "0123456789ABCDEF";
+    std::string text;
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        text += "\\x";
+        text += hex_digits[byte >> 4U];
+        text += hex_digits[byte & 0xFU];
+    }
+    return text;
+}
+
+// Format characters and default-ignorable code points show as nothing, or act on the text
+// around them: each is escaped, at the first and last code point of every stretch of them, and
+// the characters just outside a stretch are shown.
+TEST(Report, InvisibleAndFormatCharactersAreEscapedAtEveryRangeEdge)
+{
+    const std::vector<char32_t> escaped_points{
+        0x00AD,  0x034F,  0x0600,  0x0605,  0x061C,  0x06DD,  0x070F,  0x0890,  0x0891,  0x08E2,
+        0x115F,  0x1160,  0x17B4,  0x17B5,  0x180B,  0x180E,  0x180F,  0x200B,  0x200C,  0x200D,
+        0x2028,  0x202E,  0x2060,  0x2064,  0x2065,  0x206F,  0x3164,  0xFE00,  0xFE0F,  0xFEFF,
+        0xFFA0,  0xFFF0,  0xFFF9,  0xFFFB,  0x110BD, 0x110CD, 0x13430, 0x1343F, 0x1BCA0, 0x1BCA3,
+        0x1D173, 0x1D17A, 0xE0000, 0xE0001, 0xE0020, 0xE007F, 0xE0100, 0xE01EF, 0xE0FFF,
+    };
+    const std::vector<char32_t> shown_points{
+        0x00A0,  0x00AC,  0x00AE,  0x034E,  0x0350,  0x05FF,  0x0606,  0x061B,  0x061D,  0x06DC,  0x06DE,
+        0x070E,  0x0710,  0x088F,  0x0892,  0x08E1,  0x08E3,  0x115E,  0x1161,  0x17B3,  0x17B6,  0x180A,
+        0x1810,  0x200A,  0x2010,  0x2027,  0x202F,  0x205F,  0x2070,  0x3163,  0x3165,  0xFDFF,  0xFE10,
+        0xFEFE,  0xFF00,  0xFF9F,  0xFFA1,  0xFFEF,  0xFFFC,  0x110BC, 0x110BE, 0x110CC, 0x110CE, 0x1342F,
+        0x13440, 0x1BC9F, 0x1BCA4, 0x1D172, 0x1D17B, 0xDFFFF, 0xE1000,
+    };
+    for (const char32_t point : escaped_points) {
+        const std::string bytes = utf8_of(point);
+        EXPECT_EQ(escaped("a" + bytes + "b"), "a" + hex_escaped(bytes) + "b")
+            << std::hex << "U+" << static_cast<std::uint32_t>(point);
+    }
+    for (const char32_t point : shown_points) {
+        const std::string bytes = utf8_of(point);
+        EXPECT_EQ(escaped("a" + bytes + "b"), "a" + bytes + "b")
+            << std::hex << "U+" << static_cast<std::uint32_t>(point);
+    }
+    // Two excerpts that differ only by a zero-width character read differently.
+    EXPECT_NE(quoted_excerpt("ab"), quoted_excerpt("a" + utf8_of(0x200B) + "b"));
 }
 
 TEST(Report, ExcerptStopsAtTheLineEndOrFortyBytesWithoutSplittingASequence)
@@ -355,6 +422,73 @@ TEST(Report, ExcerptStopsAtTheLineEndOrFortyBytesWithoutSplittingASequence)
     }
 }
 
+// Two items alike in the bytes their excerpts show from the start would read alike; the
+// excerpts then show both from a marked cut a little before their first difference.
+TEST(Report, ItemsThatDifferLateShowTheirDifferenceAfterAMarkedCut)
+{
+    const std::string d44 = repeated("1234567890", 4) + "1234";
+    const std::string d200 = repeated("1234567890", 20);
+    std::string d200_changed = d200;
+    d200_changed[150] = '9';
+    const std::string euro = "\xE2\x82\xAC";
+    const std::string sevens_reach(excerpt_reach, '7');
+    struct late_case {
+        held_kind held;
+        std::string player;
+        std::string answer;
+        std::string player_shown;
+        std::string answer_shown;
+    };
+    using enum held_kind;
+    const std::vector<late_case> cases{
+        // 44 digits differing in the last, at the end of the data and before more text.
+        {number, d44, d44.substr(0, 43) + "5", "'...89012345678901234'", "'...89012345678901235'"},
+        {number, d44 + "\n", d44.substr(0, 43) + "5 7", "'...89012345678901234'", "'...89012345678901235'"},
+        // Far past the bytes an excerpt shows, and with more digits after the shown part.
+        {number, d200, d200_changed, "'..." + d200.substr(134, 40) + "...'",
+         "'..." + d200_changed.substr(134, 40) + "...'"},
+        // One number is longer: the difference is where the shorter one ends.
+        {number, d44, d44 + "5", "'...9012345678901234'", "'...90123456789012345'"},
+        {number, "+" + d44, "-" + d44.substr(0, 43) + "9", "'+" + d44.substr(0, 39) + "...'",
+         "'-" + d44.substr(0, 39) + "...'"},
+        // Leading zeros that the first bytes show tell the two apart as they are.
+        {number, "-000" + d44, "-" + d44.substr(0, 43) + "5", "'-000" + d44.substr(0, 36) + "...'",
+         "'-" + d44.substr(0, 39) + "...'"},
+        // Alike as far as the bytes reach: nothing more is known, the first bytes are shown.
+        {number, sevens_reach, sevens_reach, "'" + sevens_reach.substr(0, 40) + "...'",
+         "'" + sevens_reach.substr(0, 40) + "...'"},
+        // The answer's number ends within the reach, the output's runs on past it.
+        {number, sevens_reach, sevens_reach.substr(0, 4000) + "\n", "'..." + sevens_reach.substr(0, 40) + "...'",
+         "'..." + sevens_reach.substr(0, 16) + "'"},
+        {character, std::string(60, 'a') + "X", std::string(60, 'a') + "Y\nz", "'..." + std::string(16, 'a') + "X'",
+         "'..." + std::string(16, 'a') + "Y'"},
+        // The cut is moved back to the start of the sequence it would fall in.
+        {character, repeated(euro, 20) + "X", repeated(euro, 20) + "Y", "'..." + repeated(euro, 6) + "X'",
+         "'..." + repeated(euro, 6) + "Y'"},
+        {character, std::string(50, 'a') + "\nb", std::string(50, 'a') + "b", "'..." + std::string(16, 'a') + "'",
+         "'..." + std::string(16, 'a') + "b'"},
+        {character, std::string(45, 'a') + "\x01" + std::string(30, 'b'),
+         std::string(45, 'a') + "\x02" + std::string(30, 'b'),
+         "'..." + std::string(16, 'a') + "\\x01" + std::string(23, 'b') + "...'",
+         "'..." + std::string(16, 'a') + "\\x02" + std::string(23, 'b') + "...'"},
+        {not_a_number, std::string(50, 'x') + "1", std::string(50, 'x') + "2",
+         "text that is not a number '..." + std::string(16, 'x') + "1'",
+         "text that is not a number '..." + std::string(16, 'x') + "2'"},
+        // Lines alike to their ends differ after them, which no excerpt shows.
+        {character, std::string(50, 'a') + "\nb", std::string(50, 'a') + "\nc", "'" + std::string(40, 'a') + "...'",
+         "'" + std::string(40, 'a') + "...'"},
+    };
+    for (const late_case& each : cases) {
+        const rule_family family = each.held == character ? rule_family::text : rule_family::number;
+        const std::string steps = family == rule_family::text ? "1st characters" : "1st numbers";
+        EXPECT_EQ(
+            message_of(verdict::differs, family, 1, located(each.held, each.player), located(each.held, each.answer)),
+            steps + " differ - expected: " + each.answer_shown +
+                " (answer line 1, column 1), found: " + each.player_shown + " (output line 1, column 1)")
+            << each.player.substr(0, 60) << " against " << each.answer.substr(0, 60);
+    }
+}
+
 TEST(Report, ExcerptsOfEveryKindShowTheShortBytesAtTheEndOfData)
 {
     EXPECT_EQ(message_showing_answer(held_kind::character, "xyz"), answer_shown_as("'xyz'"));
@@ -392,9 +526,16 @@ TEST(Report, MessageHoldsNoControlByteWhateverTheData)
         }
         const held_kind kind = kinds[static_cast<std::size_t>(round) % kinds.size()];
         const located_place plain = located(held_kind::character, "a");
+        // The same bytes but one, so that an excerpt may start at a cut before the difference.
+        std::string changed = bytes;
+        if (!changed.empty()) {
+            changed[std::uniform_int_distribution<std::size_t>(0, changed.size() - 1)(random)] =
+                static_cast<char>(any_byte(random));
+        }
         for (const std::string& message :
              {message_of(verdict::differs, rule_family::text, 1, located(kind, bytes), plain),
-              message_of(verdict::differs, rule_family::number, 1, plain, located(kind, bytes))}) {
+              message_of(verdict::differs, rule_family::number, 1, plain, located(kind, bytes)),
+              message_of(verdict::differs, rule_family::text, 1, located(kind, bytes), located(kind, changed))}) {
             for (const char c : message) {
                 const auto byte = static_cast<unsigned char>(c);
                 ASSERT_TRUE(byte >= 0x20 && byte != 0x7F) << "byte " << int{byte} << " in " << message;

@@ -111,22 +111,24 @@ TEST(VisibleCheckers, DecideAcrossTheReadersBufferBoundary)
     }
 }
 
-// A directory opens for reading but every read fails; that side's data ends at once, as an
-// empty file would, instead of being read again and again.
-TEST(VisibleCheckers, JudgeAnUnreadableSideAsAnEmptyFile)
+// A directory opens for reading but every read fails. Judged as an empty file, it would match
+// a blank answer; a side that could not be read fails the check instead, the player's first.
+TEST(VisibleCheckers, UnreadableSideFailsTheCheck)
 {
     checker_sandbox sandbox;
     const std::string directory = sandbox.files().string();
     const std::string blank = sandbox.write_file("blank", " \r\n\t\n").string();
     const std::string text = sandbox.write_file("text", "x\n").string();
+    const std::string player_unread = "Can not read player's output file!\n0\n";
+    const std::string answer_unread = "Can not read standard answer!\n0\n";
     for (const std::string program : {"chk_page_visible", "chk_line_visible"}) {
-        EXPECT_EQ(sandbox.run(program, {"in", directory, blank}).record, text_records.right) << program;
-        EXPECT_EQ(sandbox.run(program, {"in", blank, directory}).record, text_records.right) << program;
-        EXPECT_EQ(sandbox.run(program, {"in", directory, directory}).record, text_records.right) << program;
+        EXPECT_EQ(sandbox.run(program, {"in", directory, blank}).record, player_unread) << program;
+        EXPECT_EQ(sandbox.run(program, {"in", blank, directory}).record, answer_unread) << program;
+        EXPECT_EQ(sandbox.run(program, {"in", directory, directory}).record, player_unread) << program;
         const checker_result against_text = sandbox.run(program, {"in", directory, text});
-        EXPECT_EQ(against_text.record, text_records.differs) << program;
+        EXPECT_EQ(against_text.record, player_unread) << program;
         EXPECT_EQ(against_text.exit_status, 0) << program;
-        EXPECT_EQ(sandbox.run(program, {"in", text, directory}).record, text_records.differs) << program;
+        EXPECT_EQ(sandbox.run(program, {"in", text, directory}).record, answer_unread) << program;
     }
 }
 

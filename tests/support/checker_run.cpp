@@ -193,8 +193,16 @@ void apply_run_conditions(const checker_options& run_options)
         const struct rlimit limit {
             *run_options.file_size_limit, *run_options.file_size_limit
         };
-        if (std::signal(SIGXFSZ, SIG_IGN) == SIG_ERR || ::setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+        const auto disposition = run_options.file_size_signal_default ? SIG_DFL : SIG_IGN;
+        if (std::signal(SIGXFSZ, disposition) == SIG_ERR || ::setrlimit(RLIMIT_FSIZE, &limit) != 0) {
             fail_in_child("setting the file size limit");
+        }
+    }
+    if (run_options.standard_error_broken) {
+        std::array<int, 2> readerless{};
+        if (::pipe2(readerless.data(), O_CLOEXEC) != 0 || ::close(readerless[0]) != 0 ||
+            std::signal(SIGPIPE, SIG_DFL) == SIG_ERR || ::dup2(readerless[1], STDERR_FILENO) < 0) {
+            fail_in_child("breaking standard error");
         }
     }
     ::alarm(run_options.hang_limit_seconds);
