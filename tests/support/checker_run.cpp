@@ -193,8 +193,16 @@ void apply_run_conditions(const checker_options& run_options)
         const struct rlimit limit {
             *run_options.file_size_limit, *run_options.file_size_limit
         };
-        if (std::signal(SIGXFSZ, SIG_IGN) == SIG_ERR || ::setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+        if ((!run_options.file_size_signal && std::signal(SIGXFSZ, SIG_IGN) == SIG_ERR) ||
+            ::setrlimit(RLIMIT_FSIZE, &limit) != 0) {
             fail_in_child("setting the file size limit");
+        }
+    }
+    if (run_options.standard_error_unread) {
+        std::array<int, 2> unread{};
+        if (std::signal(SIGPIPE, SIG_DFL) == SIG_ERR || ::pipe(unread.data()) != 0 || ::close(unread[0]) != 0 ||
+            ::dup2(unread[1], STDERR_FILENO) < 0 || ::close(unread[1]) != 0) {
+            fail_in_child("making standard error a pipe that nobody reads");
         }
     }
     ::alarm(run_options.hang_limit_seconds);

@@ -38,6 +38,11 @@ struct checker_options {
     std::vector<int> closed_descriptors{};
     // RLIMIT_FSIZE of the program, with SIGXFSZ ignored, so that a write past it fails with EFBIG.
     std::optional<rlim_t> file_size_limit{};
+    // With file_size_limit: SIGXFSZ left to end the program, unless it ignores the signal itself.
+    bool file_size_signal = false;
+    // Standard error is a pipe that nobody reads: a write there raises SIGPIPE or fails with EPIPE.
+    // checker_result::standard_error is then empty.
+    bool standard_error_unread = false;
     // /tmp is a tmpfs of one page, already full, instead of the private directory. The record
     // then goes with the run's mount namespace: checker_result::record is absent.
     bool full_tmpfs = false;
