@@ -1,6 +1,7 @@
 #include "frame.hpp"
 
 #include "input/standard_descriptors.hpp"
+#include "written_files/written_file.hpp"
 
 #include <cerrno>
 #include <charconv>
@@ -45,22 +46,11 @@ std::optional<opened_input> player_output;
 std::optional<opened_input> standard_answer;
 
 // The record's path is shared with the contestant's program, which may have left anything there:
-// it is opened without following a link or waiting for a FIFO's reader, and emptied only once it
-// proves to be a regular file of this user's with no other name. Returns -1 otherwise.
+// it is written only when it proves to be a regular file of this user's with no other name.
+// Returns -1 otherwise.
 int open_record(const char* path)
 {
-    const int fd = ::open(path, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        return -1;
-    }
-    struct stat status {};
-    const bool own_regular_file =
-        ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_nlink == 1 && status.st_uid == ::geteuid();
-    if (!own_regular_file || ::ftruncate(fd, 0) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
+    return open_written_file(AT_FDCWD, path, {.own_single_link = true}).fd;
 }
 
 // Both lines of the record in one write: a record is a few bytes, and a partial write of a

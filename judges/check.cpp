@@ -5,6 +5,7 @@
 #include "judges/report.hpp"
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
@@ -39,6 +40,7 @@ public:
     opened_input& operator=(const opened_input&) = delete;
 
     [[nodiscard]] bool is_open() const { return file_ != nullptr; }
+    [[nodiscard]] bool missing() const { return open_error_ == ENOENT; }
     [[nodiscard]] input_file& file() { return *file_; }
     // Why the input cannot be judged, or an empty text when nothing went wrong so far.
     [[nodiscard]] std::string failure() const
@@ -73,22 +75,23 @@ located_place locate(opened_input& input, const side_place& place, rule_scope sc
             .bytes = input.file().bytes_at(place.offset, excerpt_reach)};
 }
 
-check_report failed(std::string message)
+} // namespace
+
+check_report failed_check(std::string message)
 {
     return {.result = judgement::failed, .message = std::move(message)};
 }
 
-} // namespace
-
-bool guard_standard_descriptors()
+int start_front_end()
 {
-    const int closed = fill_closed_standard_descriptors();
-    return closed >= 0 && (closed & (1 << STDIN_FILENO)) == 0;
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
+    return fill_closed_standard_descriptors();
 }
 
 check_report closed_standard_input()
 {
-    return failed("Can not read standard input: it is closed");
+    return failed_check("Can not read standard input: it is closed");
 }
 
 check_report judge_check(const rule_info& rule, rule_comparison compare, const char* player_output_path,
@@ -96,11 +99,13 @@ check_report judge_check(const rule_info& rule, rule_comparison compare, const c
 {
     opened_input player(player_output_path, player_buffer);
     if (!player.is_open()) {
-        return failed(player.failure());
+        check_report report = failed_check(player.failure());
+        report.player_output_missing = player.missing();
+        return report;
     }
     opened_input answer(standard_answer_path, answer_buffer);
     if (!answer.is_open()) {
-        return failed(answer.failure());
+        return failed_check(answer.failure());
     }
     const auto first_failure = [&] {
         std::string failure = player.failure();
@@ -108,7 +113,7 @@ check_report judge_check(const rule_info& rule, rule_comparison compare, const c
     };
     const comparison_outcome outcome = compare(player.file().stream(), answer.file().stream());
     if (std::string failure = first_failure(); !failure.empty()) {
-        return failed(std::move(failure));
+        return failed_check(std::move(failure));
     }
     if (outcome.result == verdict::right) {
         // What was compared needs no place, so the inputs are not read again.
@@ -117,7 +122,7 @@ check_report judge_check(const rule_info& rule, rule_comparison compare, const c
     const located_place player_place = locate(player, outcome.player, rule.scope);
     const located_place answer_place = locate(answer, outcome.answer, rule.scope);
     if (std::string failure = first_failure(); !failure.empty()) {
-        return failed(std::move(failure));
+        return failed_check(std::move(failure));
     }
     return {.result = judgement::wrong_answer,
             .message = describe_outcome(rule.family, outcome, player_place, answer_place)};
@@ -125,23 +130,9 @@ check_report judge_check(const rule_info& rule, rule_comparison compare, const c
 
 std::string jury_line(const check_report& report)
 {
-    const char* const prefix = report.result == judgement::accepted       ? "ok "
-                               : report.result == judgement::wrong_answer ? "wrong answer "
-                                                                          : "FAIL ";
+    const char* const prefix = report.result == judgement::accepted             ? "ok "
+                               : report.result == judgement::wrong_answer       ? "wrong answer "
+                               : report.result == judgement::presentation_error ? "wrong output format "
+                                                                                : "FAIL ";
     return prefix + report.message;
-}
-
-bool write_all(int fd, std::string_view text)
-{
-    while (!text.empty()) {
-        const ssize_t written = ::write(fd, text.data(), text.size());
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return false;
-        }
-        text.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
 }

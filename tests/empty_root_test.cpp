@@ -132,8 +132,8 @@ void expect_verdict_words(const program_under_test& program, const run_outcome& 
         break;
     case convention::cms:
         EXPECT_EQ(outcome.run.standard_output, right ? "1.0\n" : "0.0\n");
-        EXPECT_TRUE(outcome.run.standard_error.starts_with(right ? "translate:success\n" + jury_start
-                                                                 : "translate:wrong\n" + jury_start))
+        EXPECT_TRUE(outcome.run.standard_error.starts_with(
+            (right ? "translate:success\nADMIN_MESSAGE: " : "translate:wrong\nADMIN_MESSAGE: ") + jury_start))
             << outcome.run.standard_error;
         break;
     }

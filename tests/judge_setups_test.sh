@@ -153,13 +153,15 @@ check_session() { # <name> <directory>
   expect "$1 prints what the page shows" "$expected" "$(cd "$2" && sh -c "$commands" 2>&1)"
 }
 
-# An output validator run as the judges run one: the output on standard input, no arguments after
-# the feedback directory (the setups leave the validator flags empty). Prints the exit status and
-# judgemessage.txt.
-validator_report() { # <run> <answer> <feedback-dir> < output
-  rm -f "$3/judgemessage.txt"
-  PATH=$judge_host_path "$1" "$input" "$2" "$3/" 2>/dev/null
-  printf 'exit %d: %s' $? "$(cat "$3/judgemessage.txt" 2>/dev/null)"
+# An output validator run as the judges run one: the output on standard input, and the arguments
+# after the feedback directory, none where the setups leave the validator flags empty. Prints the
+# exit status and judgemessage.txt.
+validator_report() { # <run> <answer> <feedback-dir> [argument...] < output
+  local run=$1 answer_file=$2 feedback=$3
+  shift 3
+  rm -f "$feedback/judgemessage.txt"
+  PATH=$judge_host_path "$run" "$input" "$answer_file" "$feedback/" "$@" 2>/dev/null
+  printf 'exit %d: %s' $? "$(cat "$feedback/judgemessage.txt" 2>/dev/null)"
 }
 # Judges right and wrong outputs and a missing answer; the answer is copied to <answer-name> first
 # when one is given, as DOMjudge names it testdata.out.
@@ -174,6 +176,9 @@ judge_validator() { # <label> <validator program> <rule> [<answer-name>]
     "$(validator_report "$2" "$answer_file" "$feedback" <"$files/right")"
   expect "$1: wrong output from a file" "exit 43: ${wrong_line[$3]}" \
     "$(validator_report "$2" "$answer_file" "$feedback" <"$files/wrong")"
+  expect "$1: a validator flag that no rule takes" "exit 1: FAIL Unknown argument 'flag' after the feedback \
+directory. Usage: chk_$3_icpc <input> <answer> <feedback_dir> [arguments] < output" \
+    "$(validator_report "$2" "$answer_file" "$feedback" flag <"$files/right")"
   # shellcheck disable=SC2002 # the output comes through a pipe here, as from a judge that streams it
   expect "$1: right output from a pipe" "exit 42: ${right_line[$3]}" \
     "$(cat "$files/right" | validator_report "$2" "$answer_file" "$feedback")"
@@ -327,23 +332,32 @@ check_domjudge() { # <rule>
   judge_as_domjudge "DOMjudge compare for $1" "$setup.judgehost" "$1"
 }
 
-testlib_report() { # <checker> <output> <answer> [<report-file>]: exit status, standard error, report
-  local report=${4-} stderr status
+testlib_report() { # <checker> <output> <answer> [<report-file> [<word>...]]: exit status, standard error, report
+  local checker=$1 output=$2 answer_file=$3 report=${4-} stderr status
+  shift $(($# < 4 ? $# : 4))
   [ -n "$report" ] && rm -f "$report"
-  stderr=$("$1" "$input" "$2" "$3" ${report:+"$report"} 2>&1 >/dev/null)
+  stderr=$("$checker" "$input" "$output" "$answer_file" ${report:+"$report"} "$@" 2>&1 >/dev/null)
   status=$?
   printf 'exit %d: %s' $status "$stderr"
   [ -n "$report" ] && printf ', report: %s' "$(cat "$report" 2>/dev/null)"
 }
+# The report file holds the message without the line's first words, as testlib's checkers write it.
 judge_testlib_checker() { # <label> <checker> <rule>
   local files=$work/fixtures/$3 report=$2.report
+  local right_message=${right_line[$3]#ok } wrong_message=${wrong_line[$3]#wrong answer }
   expect "$1, right output" "exit 0: ${right_line[$3]}" "$(testlib_report "$2" "$files/right" "$files/ans")"
   expect "$1, wrong output" "exit 1: ${wrong_line[$3]}" "$(testlib_report "$2" "$files/wrong" "$files/ans")"
-  expect "$1, right output, report file" "exit 0: ${right_line[$3]}, report: ${right_line[$3]}" \
+  expect "$1, right output, report file" "exit 0: ${right_line[$3]}, report: $right_message" \
     "$(testlib_report "$2" "$files/right" "$files/ans" "$report")"
-  expect "$1, wrong output, report file" "exit 1: ${wrong_line[$3]}, report: ${wrong_line[$3]}" \
+  expect "$1, wrong output, report file" "exit 1: ${wrong_line[$3]}, report: $wrong_message" \
     "$(testlib_report "$2" "$files/wrong" "$files/ans" "$report")"
-  expect "$1, missing answer file" "exit 3: $missing_line, report: $missing_line" \
+  expect "$1, wrong output, XML report file and a group" \
+    "exit 1: ${wrong_line[$3]}, report: <?xml version=\"1.0\" encoding=\"utf-8\"?><result outcome = \"wrong-answer\">\
+$wrong_message</result>" \
+    "$(testlib_report "$2" "$files/wrong" "$files/ans" "$report" -appes --group g1)"
+  expect "$1, missing output file" "exit 2: wrong output format ${missing_line#FAIL }, report: ${missing_line#FAIL }" \
+    "$(testlib_report "$2" "$missing" "$files/ans" "$report")"
+  expect "$1, missing answer file" "exit 3: $missing_line, report: ${missing_line#FAIL }" \
     "$(testlib_report "$2" "$files/right" "$missing" "$report")"
 }
 check_testlib() { # <rule>
@@ -366,9 +380,9 @@ cms_report() { # <checker> <correct-output> <contestant-output>: exit status, st
 }
 judge_cms_checker() { # <label> <checker> <rule>
   local files=$work/fixtures/$3
-  expect "$1, right output" "exit 0: [1.0] [translate:success"$'\n'"${right_line[$3]}]" \
+  expect "$1, right output" "exit 0: [1.0] [translate:success"$'\n'"ADMIN_MESSAGE: ${right_line[$3]}]" \
     "$(cms_report "$2" "$files/ans" "$files/right")"
-  expect "$1, wrong output" "exit 0: [0.0] [translate:wrong"$'\n'"${wrong_line[$3]}]" \
+  expect "$1, wrong output" "exit 0: [0.0] [translate:wrong"$'\n'"ADMIN_MESSAGE: ${wrong_line[$3]}]" \
     "$(cms_report "$2" "$files/ans" "$files/wrong")"
   expect "$1, missing correct output" "exit 1: [] [$missing_line]" "$(cms_report "$2" "$missing" "$files/right")"
 }
@@ -382,6 +396,14 @@ check_cms_source() { # <rule>
   local setup=$work/cms-source.$1
   run_source_setup cms-source-setup "$setup" || return
   judge_cms_checker "CMS checker from source for $1" "$setup/checker" "$1"
+}
+
+# CMS's loader for TPS tasks compiles checker/checker.cpp in the task's directory with its own command,
+# which the setup block runs.
+check_cms_tps_source() { # <rule>
+  local setup=$work/cms-tps-source.$1
+  run_source_setup cms-tps-source-setup "$setup" || return
+  judge_cms_checker "CMS checker from a TPS task's source for $1" "$setup/checker/checker" "$1"
 }
 
 check_setups_refused "$(documented_rule icpc-setup)"
@@ -405,8 +427,8 @@ done
 # The setups from a single source file, for their own rule: only the file's name follows the rule,
 # and every file compiles alone in the tests of the single source files.
 if [ -n "$single_sources" ]; then
-  for convention in icpc testlib cms; do
-    own_rule=$(documented_rule "$convention-source-setup") || { failures=$((failures + 1)); continue; }
+  for convention in icpc testlib cms cms_tps; do
+    own_rule=$(documented_rule "${convention//_/-}-source-setup") || { failures=$((failures + 1)); continue; }
     if [ -z "${answer[$own_rule]-}" ]; then
       expect "a fixture for $own_rule" present absent
       continue
