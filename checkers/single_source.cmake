@@ -117,6 +117,11 @@ file(WRITE "${OUTPUT}" "// ${program} of quarn checkers ${VERSION}, as one sourc
 // library and the system's headers. Made by the build from the project's sources; compile it
 // on its own: g++ -O2 -std=c++20 ${program}.cpp -o ${program}
 ")
+# A token rule's settings stand on one line at the top, where a judge changes them.
+file(READ "${main}" main_text)
+if(main_text MATCHES "(#define QUARN_TOKEN_SETTINGS [^\n]*\n)")
+  file(APPEND "${OUTPUT}" "${CMAKE_MATCH_1}")
+endif()
 foreach(source IN LISTS sources)
   set_property(GLOBAL APPEND PROPERTY INLINED "${source}")
   write_banner("${source}")

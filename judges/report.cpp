@@ -140,6 +140,28 @@ std::string quoted_number(std::string_view bytes)
     return text;
 }
 
+bool is_white_space(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// What a side of a token rule held: its token up to the white space after it, or its run of
+// white space, escaped whole (it is all control bytes but the spaces).
+std::string token_held_text(const located_place& side)
+{
+    const std::string_view bytes = side.bytes;
+    const auto length = static_cast<std::size_t>(
+        std::find_if(bytes.begin(), bytes.end(), [&](char c) { return is_white_space(c) == (side.place.held == held_kind::token); }) -
+        bytes.begin());
+    if (side.place.held == held_kind::token) {
+        return quoted_excerpt(bytes.substr(0, length));
+    }
+    std::string text = "'";
+    text += escaped(bytes.substr(0, std::min(length, shown_length)));
+    text += length > shown_length ? "...'" : "'";
+    return text;
+}
+
 std::string held_text(const located_place& side)
 {
     const std::string_view bytes = side.bytes;
@@ -152,6 +174,9 @@ std::string held_text(const located_place& side)
         return bytes.starts_with('\n') ? "end of line" : quoted_excerpt(bytes) + " (taken as a line end)";
     case held_kind::not_a_number:
         return "text that is not a number " + quoted_excerpt(bytes);
+    case held_kind::token:
+    case held_kind::white_space:
+        return token_held_text(side);
     case held_kind::ended:
         break;
     }
@@ -182,11 +207,35 @@ std::string counted(std::uint64_t count, std::string_view unit)
     return text;
 }
 
+// A token rule's difference: in a pair of tokens, in their count, or in the white space before a
+// token (or after the last ones), where a side with no white space there shows what follows.
+std::string token_difference_text(const comparison_outcome& outcome, const located_place& player,
+                                  const located_place& answer)
+{
+    const bool spacing = player.place.held == held_kind::white_space || answer.place.held == held_kind::white_space;
+    const auto shown = [&](const located_place& side) {
+        if (spacing && side.place.held == held_kind::token) {
+            located_place none = side;
+            none.place.held = held_kind::white_space;
+            none.bytes.clear();
+            return none;
+        }
+        return side;
+    };
+    std::string text = spacing ? "white space differs before the " + ordinal(outcome.step) + " token"
+                               : ordinal(outcome.step) + " tokens differ";
+    text += " - expected: ";
+    text += located_text(shown(answer), "answer");
+    text += ", found: ";
+    text += located_text(shown(player), "output");
+    return text;
+}
+
 // The last numbers may be read in the step that meets the end, so that step counts when it read one.
 std::string right_text(rule_family family, const comparison_outcome& outcome)
 {
-    if (family == rule_family::text) {
-        return counted(outcome.step - 1, "character");
+    if (family != rule_family::number) {
+        return counted(outcome.step - 1, family == rule_family::text ? "character" : "token");
     }
     const bool read_a_number = outcome.player.held == held_kind::number || outcome.answer.held == held_kind::number;
     return counted(read_a_number ? outcome.step : outcome.step - 1, "number");
@@ -269,6 +318,9 @@ std::string describe_outcome(rule_family family, const comparison_outcome& outco
 {
     if (outcome.result == verdict::right) {
         return right_text(family, outcome);
+    }
+    if (family == rule_family::token) {
+        return token_difference_text(outcome, player, answer);
     }
     return wrong_text(family, outcome, player, answer);
 }

@@ -1,0 +1,63 @@
+#include "judges/token_programs.hpp"
+
+#include "judges/check.hpp"
+#include "judges/frontends.hpp"
+#include "tokens/token_comparison.hpp"
+
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// The settings of the one check a program makes, fixed before the comparison starts.
+token_rule_settings program_settings;
+
+comparison_outcome compare_by_program_settings(input_stream& player, input_stream& answer)
+{
+    return compare_tokens<step_count::kept>(player, answer, program_settings);
+}
+
+// Takes the settings that `words` give; false, with a FAIL line on standard error, when they
+// are wrong.
+bool take_settings(const std::vector<std::string_view>& words)
+{
+    const parsed_token_settings parsed = parse_token_arguments(words);
+    if (!parsed.settings) {
+        write_all(STDERR_FILENO, "FAIL Wrong settings: " + parsed.error + "\n");
+        return false;
+    }
+    program_settings = *parsed.settings;
+    return true;
+}
+
+} // namespace
+
+int run_token_icpc_validator(int argc, char** argv, const rule_info& rule, std::string_view fixed_settings)
+{
+    constexpr int validator_arguments = 4;
+    std::vector<std::string_view> words = token_setting_words(fixed_settings);
+    for (int index = validator_arguments; index < argc; ++index) {
+        words.emplace_back(argv[index]);
+    }
+    if (argc >= validator_arguments && !take_settings(words)) {
+        constexpr int judge_error = 1;
+        return judge_error;
+    }
+    // The arguments after the feedback directory are taken: the validator sees none of them.
+    return run_icpc_validator(std::min(argc, validator_arguments), argv, rule, compare_by_program_settings);
+}
+
+int run_token_testlib_checker(int argc, char** argv, const rule_info& rule, std::string_view fixed_settings)
+{
+    constexpr int fail = 3;
+    return take_settings(token_setting_words(fixed_settings)) ? run_testlib_checker(argc, argv, rule, compare_by_program_settings)
+                                                   : fail;
+}
+
+int run_token_cms_checker(int argc, char** argv, const rule_info& rule, std::string_view fixed_settings)
+{
+    constexpr int failed = 1;
+    return take_settings(token_setting_words(fixed_settings)) ? run_cms_checker(argc, argv, rule, compare_by_program_settings)
+                                                   : failed;
+}
