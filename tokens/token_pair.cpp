@@ -1,0 +1,194 @@
+#include "tokens/token_pair.hpp"
+
+#include <algorithm>
+
+namespace {
+
+constexpr bool is_white_space(int byte)
+{
+    return byte == 0x20 || (byte >= 0x09 && byte <= 0x0D);
+}
+
+constexpr unsigned char folded(unsigned char byte)
+{
+    return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte - 'A' + 'a') : byte;
+}
+
+constexpr std::size_t max_tolerance_digits = 19;
+
+// The digits of a scan without its trailing zeros.
+std::size_t digits_without_trailing_zeros(const number_scan& scan)
+{
+    std::size_t count = scan.kept();
+    while (count != 0 && scan.digits()[count - 1] == 0) {
+        --count;
+    }
+    return count;
+}
+
+} // namespace
+
+std::optional<decimal_tolerance> parse_tolerance(std::string_view text)
+{
+    number_scan scan;
+    for (const char byte : text) {
+        if (is_white_space(static_cast<unsigned char>(byte))) {
+            return std::nullopt;
+        }
+        scan.step(static_cast<unsigned char>(byte));
+    }
+    if (!scan.is_number() || scan.exponent_saturated()) {
+        return std::nullopt;
+    }
+    if (scan.is_zero()) {
+        return decimal_tolerance{};
+    }
+    const std::size_t count = digits_without_trailing_zeros(scan);
+    if (scan.negative() || scan.nonzero_beyond_kept() || count > max_tolerance_digits) {
+        return std::nullopt;
+    }
+    decimal_tolerance tolerance{.digits = 0, .exponent = scan.magnitude() - static_cast<std::int64_t>(count)};
+    for (std::size_t index = 0; index != count; ++index) {
+        tolerance.digits = tolerance.digits * 10 + scan.digits()[index];
+    }
+    return tolerance;
+}
+
+namespace {
+
+enum class alike_end : unsigned char { both_ended, differ };
+
+// Reads both tokens on while their bytes are alike under the case setting, into `shared`;
+// stops where they differ or where one of them ends.
+alike_end read_alike(number_scan& shared, input_stream& player, input_stream& answer, bool case_sensitive)
+{
+    for (;;) {
+        const int player_byte = player.peek();
+        const int answer_byte = answer.peek();
+        const bool player_ended = player_byte < 0 || is_white_space(player_byte);
+        const bool answer_ended = answer_byte < 0 || is_white_space(answer_byte);
+        if (player_ended || answer_ended) {
+            return player_ended && answer_ended ? alike_end::both_ended : alike_end::differ;
+        }
+        const unsigned char* const player_bytes = player.begin();
+        const unsigned char* const answer_bytes = answer.begin();
+        const std::size_t count = std::min(player.available(), answer.available());
+        std::size_t index = 0;
+        while (index != count && !is_white_space(player_bytes[index]) &&
+               (player_bytes[index] == answer_bytes[index] ||
+                (!case_sensitive && folded(player_bytes[index]) == folded(answer_bytes[index])))) {
+            shared.step(answer_bytes[index]);
+            ++index;
+        }
+        player.consume(index);
+        answer.consume(index);
+        if (index == 0) {
+            return alike_end::differ;
+        }
+    }
+}
+
+// Reads a side's token up to its next significant digit beyond the kept ones and returns that
+// digit, or -1 where the token ends (the stream then stands at the byte after it).
+int next_tail_digit(number_scan& scan, input_stream& side)
+{
+    while (side.fill()) {
+        const unsigned char* position = side.begin();
+        const unsigned char* const end = side.end();
+        while (position != end && !is_white_space(*position)) {
+            const int digit = scan.step(*position++);
+            if (digit >= 0) {
+                side.consume_to(position);
+                return digit;
+            }
+        }
+        side.consume_to(position);
+        if (position != end) {
+            return -1;
+        }
+    }
+    return -1;
+}
+
+void read_to_token_end(number_scan& scan, input_stream& side)
+{
+    while (next_tail_digit(scan, side) >= 0) {
+    }
+}
+
+// Reads both tokens to their ends and returns the order of their digits beyond the kept ones,
+// paired by place from the first significant digit on (a side whose digits have ended counts
+// zeros): -1, 0 or 1 as the player's are less, equal or greater.
+int compare_tails(number_scan& player_scan, input_stream& player, number_scan& answer_scan, input_stream& answer)
+{
+    for (;;) {
+        const int player_digit = next_tail_digit(player_scan, player);
+        const int answer_digit = next_tail_digit(answer_scan, answer);
+        if (player_digit < 0 && answer_digit < 0) {
+            return 0;
+        }
+        const int order = std::max(player_digit, 0) - std::max(answer_digit, 0);
+        if (order != 0) {
+            read_to_token_end(player_scan, player);
+            read_to_token_end(answer_scan, answer);
+            return order < 0 ? -1 : 1;
+        }
+    }
+}
+
+answer_kind kind_of(const number_scan& answer, const token_settings& settings)
+{
+    if (settings.integers_exact && answer.is_integer()) {
+        return answer_kind::integer;
+    }
+    if ((settings.absolute || settings.relative) && answer.is_number()) {
+        return answer_kind::real;
+    }
+    return answer_kind::string;
+}
+
+// Whether two numbers, whose digits beyond the kept ones are in `tail_order`, are equal.
+bool values_equal(const number_scan& player, const number_scan& answer, int tail_order)
+{
+    if (player.is_zero() || answer.is_zero()) {
+        return player.is_zero() && answer.is_zero();
+    }
+    if (player.negative() != answer.negative() || player.magnitude() != answer.magnitude() || tail_order != 0) {
+        return false;
+    }
+    const std::size_t common = std::min(player.kept(), answer.kept());
+    const auto zero = [](unsigned char digit) { return digit == 0; };
+    return std::equal(player.digits(), player.digits() + common, answer.digits()) &&
+           std::all_of(player.digits() + common, player.digits() + player.kept(), zero) &&
+           std::all_of(answer.digits() + common, answer.digits() + answer.kept(), zero);
+}
+
+} // namespace
+
+token_judgement judge_token_pair(const token_prefix& common, input_stream& player, input_stream& answer,
+                                 const token_settings& settings)
+{
+    number_scan player_scan = common.scan();
+    if (read_alike(player_scan, player, answer, settings.case_sensitive) == alike_end::both_ended) {
+        token_judgement equal;
+        equal.compared_as = kind_of(player_scan, settings);
+        return equal;
+    }
+    number_scan answer_scan = player_scan;
+    const int tail_order = compare_tails(player_scan, player, answer_scan, answer);
+    const answer_kind kind = kind_of(answer_scan, settings);
+    token_judgement judgement;
+    judgement.compared_as = kind;
+    if (kind == answer_kind::string) {
+        judgement.difference = token_difference::strings_differ;
+    } else if (!player_scan.is_number()) {
+        judgement.difference = token_difference::not_a_number;
+    } else if (kind == answer_kind::integer) {
+        judgement.difference = values_equal(player_scan, answer_scan, tail_order) ? token_difference::none
+                                                                                  : token_difference::integers_differ;
+    } else {
+        judgement.difference = values_equal(player_scan, answer_scan, tail_order) ? token_difference::none
+                                                                                  : token_difference::outside_tolerance;
+    }
+    return judgement;
+}
