@@ -1,5 +1,7 @@
 #include "tokens/token_pair.hpp"
 
+#include "tokens/exact_decimal.hpp"
+
 #include <algorithm>
 
 namespace {
@@ -163,6 +165,178 @@ bool values_equal(const number_scan& player, const number_scan& answer, int tail
            std::all_of(answer.digits() + common, answer.digits() + answer.kept(), zero);
 }
 
+// A non-negative quantity known to lie in [low, high], or in (low, high] when low_open.
+struct bounds {
+    exact_decimal low;
+    exact_decimal high;
+    bool low_open = false;
+};
+
+// |value| of a number: its kept digits, and less than a unit more when a non-zero digit follows.
+struct magnitude_bounds {
+    exact_decimal low;
+    exact_decimal high;
+    bool inexact;
+};
+
+magnitude_bounds magnitude_of(const number_scan& scan)
+{
+    magnitude_bounds magnitude{.low = kept_magnitude(scan), .high = {}, .inexact = scan.nonzero_beyond_kept()};
+    magnitude.high =
+        magnitude.inexact
+            ? sum(magnitude.low, power_of_ten(scan.magnitude() - static_cast<std::int64_t>(kept_digit_count)))
+            : magnitude.low;
+    return magnitude;
+}
+
+// A number far below the other (by more places than the kept digits and a margin) only as a
+// bound: above zero and below a unit far past the other's kept digits. That keeps every sum and
+// difference within exact_digit_capacity.
+void bound_far_below(magnitude_bounds& smaller, std::int64_t larger_power)
+{
+    smaller.low = exact_decimal{};
+    smaller.high = power_of_ten(larger_power - static_cast<std::int64_t>(kept_digit_count + exact_margin));
+    smaller.inexact = true;
+}
+
+// |s - a| for numbers of the same sign and power of ten, from their kept digits and the order of
+// the digits after them (a difference of less than a unit in the last kept place).
+bounds error_of_aligned(const number_scan& player, const number_scan& answer, int tail_order)
+{
+    const exact_decimal player_kept = kept_magnitude(player);
+    const exact_decimal answer_kept = kept_magnitude(answer);
+    const auto kept_order = compare(player_kept, answer_kept);
+    bounds error;
+    error.low = kept_order >= 0 ? difference(player_kept, answer_kept) : difference(answer_kept, player_kept);
+    error.high = error.low;
+    if (tail_order == 0) {
+        return error;
+    }
+    const exact_decimal unit = power_of_ten(answer.magnitude() - static_cast<std::int64_t>(kept_digit_count));
+    error.low_open = true;
+    if (error.low.is_zero()) {
+        error.high = unit;
+    } else if ((kept_order > 0) == (tail_order > 0)) {
+        error.high = sum(error.low, unit);
+    } else {
+        error.low = difference(error.low, unit);
+    }
+    return error;
+}
+
+// |s - a| from the two magnitudes' bounds.
+bounds error_of_bounds(const magnitude_bounds& player, const magnitude_bounds& answer, bool opposite_signs)
+{
+    bounds error;
+    error.low_open = player.inexact || answer.inexact;
+    if (opposite_signs) {
+        error.low = sum(player.low, answer.low);
+        error.high = sum(player.high, answer.high);
+    } else if (compare(player.low, answer.high) >= 0) {
+        error.low = difference(player.low, answer.high);
+        error.high = difference(player.high, answer.low);
+    } else if (compare(answer.low, player.high) >= 0) {
+        error.low = difference(answer.low, player.high);
+        error.high = difference(answer.high, player.low);
+    } else {
+        // Overlapping bounds: non-zero numbers of different powers of ten, so never equal.
+        error.low = exact_decimal{};
+        error.low_open = true;
+        const exact_decimal above = difference(player.high, answer.low);
+        const exact_decimal below = difference(answer.high, player.low);
+        error.high = compare(above, below) >= 0 ? above : below;
+    }
+    return error;
+}
+
+bounds error_of(const number_scan& player, const number_scan& answer, const magnitude_bounds& player_magnitude,
+                const magnitude_bounds& answer_magnitude, int tail_order)
+{
+    const bool both_nonzero = !player.is_zero() && !answer.is_zero();
+    const bool opposite_signs = both_nonzero && player.negative() != answer.negative();
+    if (both_nonzero && !opposite_signs && player.magnitude() == answer.magnitude()) {
+        return error_of_aligned(player, answer, tail_order);
+    }
+    return error_of_bounds(player_magnitude, answer_magnitude, opposite_signs);
+}
+
+// Whether an error is surely above a tolerance that is at most `limit` (below it when
+// limit_open).
+bool surely_above(const bounds& error, const exact_decimal& limit, bool limit_open)
+{
+    const auto order = compare(error.low, limit);
+    return order > 0 || (order == 0 && (error.low_open || limit_open));
+}
+
+// Shifts a non-zero integer to 19 digits.
+leading_part widened(leading_part part)
+{
+    constexpr std::uint64_t nineteen_digits = 1'000'000'000'000'000'000;
+    while (part.leading < nineteen_digits) {
+        part.leading *= 10;
+        --part.power;
+    }
+    return part;
+}
+
+decimal_estimate estimate_of_ratio(const exact_decimal& numerator, const exact_decimal& denominator)
+{
+    if (denominator.is_zero()) {
+        return {.significand = 0, .exponent = 0, .infinite = true};
+    }
+    if (numerator.is_zero()) {
+        return {};
+    }
+    constexpr unsigned scale_digits = 4;
+    const leading_part top = widened(leading_of(numerator));
+    const leading_part bottom = widened(leading_of(denominator));
+    const auto ratio = static_cast<wide_unsigned>(top.leading) * 10'000 / bottom.leading;
+    return round_estimate(static_cast<std::uint64_t>(ratio), top.power - bottom.power - scale_digits);
+}
+
+decimal_estimate estimate_of_value(const exact_decimal& value)
+{
+    if (value.is_zero()) {
+        return {};
+    }
+    const leading_part part = leading_of(value);
+    return round_estimate(part.leading, part.power);
+}
+
+// The judgement of two numbers against the tolerances set.
+token_judgement judge_within_tolerance(const number_scan& player, const number_scan& answer, int tail_order,
+                                       const token_settings& settings)
+{
+    magnitude_bounds player_magnitude = magnitude_of(player);
+    magnitude_bounds answer_magnitude = magnitude_of(answer);
+    const std::int64_t far = static_cast<std::int64_t>(kept_digit_count + exact_margin);
+    if (!player.is_zero() && !answer.is_zero()) {
+        if (player.magnitude() > answer.magnitude() + far) {
+            bound_far_below(answer_magnitude, player.magnitude());
+        } else if (answer.magnitude() > player.magnitude() + far) {
+            bound_far_below(player_magnitude, answer.magnitude());
+        }
+    }
+    const bounds error = error_of(player, answer, player_magnitude, answer_magnitude, tail_order);
+    bool accepted = settings.absolute && !surely_above(error, tolerance_value(*settings.absolute), false);
+    if (settings.relative && !accepted) {
+        const exact_decimal limit = product(answer_magnitude.high, *settings.relative);
+        accepted = !surely_above(error, limit, answer_magnitude.inexact && settings.relative->digits != 0);
+    }
+    token_judgement judgement;
+    judgement.compared_as = answer_kind::real;
+    if (accepted) {
+        return judgement;
+    }
+    judgement.difference = token_difference::outside_tolerance;
+    const exact_decimal& shown = error.low.is_zero() ? error.high : error.low;
+    judgement.absolute_error = estimate_of_value(shown);
+    judgement.relative_error = estimate_of_ratio(shown, answer_magnitude.low);
+    judgement.absolute_broken = settings.absolute.has_value();
+    judgement.relative_broken = settings.relative.has_value();
+    return judgement;
+}
+
 } // namespace
 
 token_judgement judge_token_pair(const token_prefix& common, input_stream& player, input_stream& answer,
@@ -187,8 +361,7 @@ token_judgement judge_token_pair(const token_prefix& common, input_stream& playe
         judgement.difference = values_equal(player_scan, answer_scan, tail_order) ? token_difference::none
                                                                                   : token_difference::integers_differ;
     } else {
-        judgement.difference = values_equal(player_scan, answer_scan, tail_order) ? token_difference::none
-                                                                                  : token_difference::outside_tolerance;
+        return judge_within_tolerance(player_scan, answer_scan, tail_order, settings);
     }
     return judgement;
 }
