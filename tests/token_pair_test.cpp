@@ -27,7 +27,7 @@ token_model::verdict verdict_of(token_difference difference)
     return token_model::verdict::accepted;
 }
 
-const char* name_of(token_model::verdict verdict)
+std::string name_of(token_model::verdict verdict)
 {
     switch (verdict) {
     case token_model::verdict::accepted:
@@ -308,3 +308,291 @@ TEST(TokenPair, ReadsTolerancesExactly)
 }
 
 } // namespace
+
+namespace {
+
+std::string digits_of(std::size_t count, std::uint32_t seed)
+{
+    std::mt19937 random(seed);
+    std::string digits(count, '0');
+    for (char& digit : digits) {
+        digit = static_cast<char>('0' + random() % 10);
+    }
+    digits.front() = '7';
+    return digits;
+}
+
+// A few splits of a long pair's common prefix: none, some, all.
+std::vector<std::size_t> some_splits(const std::string& output, const std::string& answer)
+{
+    const std::size_t common = common_prefix_length(output, answer);
+    return {0, common / 2, common};
+}
+
+const std::vector<std::vector<std::size_t>>& long_layouts()
+{
+    static const std::vector<std::vector<std::size_t>> layouts{{4093}, {1000, 3}, {}};
+    return layouts;
+}
+
+void expect_long_as_model(const std::string& output, const std::string& answer, const token_model::settings& rules)
+{
+    expect_everywhere(output, answer, rules, token_model::judge(output, answer, rules), some_splits(output, answer),
+                      long_layouts());
+}
+
+} // namespace
+
+// Numbers of 10^5 to 10^6 digits, far more than the judgement keeps, crossing many buffers.
+TEST(TokenPair, JudgesLongNumbersAsTheModelDoes)
+{
+    for (const std::size_t length : {std::size_t{100'000}, std::size_t{1'000'000}}) {
+        const std::string digits = digits_of(length, static_cast<std::uint32_t>(length));
+        std::string changed_last = digits;
+        changed_last.back() = static_cast<char>(changed_last.back() == '9' ? '8' : changed_last.back() + 1);
+        std::string changed_middle = digits;
+        changed_middle[length / 2] = static_cast<char>(changed_middle[length / 2] == '0' ? '1' : '0');
+        const std::string fraction = "0." + digits;
+        const std::string shifted = digits.substr(0, 3) + "." + digits.substr(3) + "e-3";
+        const std::vector<std::pair<std::string, std::string>> integer_pairs{
+            {digits, digits},       {changed_last, digits}, {digits, changed_middle}, {"000" + digits, digits},
+            {"-" + digits, digits}, {digits + "0", digits}, {"+" + digits, digits},
+        };
+        for (const auto& [output, answer] : integer_pairs) {
+            expect_long_as_model(output, answer, integers);
+        }
+        const std::vector<std::pair<std::string, std::string>> real_pairs{
+            {fraction, "0." + changed_last},
+            {"0." + changed_middle, fraction},
+            {fraction + "0000", fraction},
+            {shifted, digits.substr(0, 3) + "." + changed_last.substr(3) + "e-3"},
+            {fraction + "e" + std::to_string(length), digits},
+            {fraction + "e" + std::to_string(length), changed_last},
+            // |s - a| = 1e-6 exactly behind many digits, and a digit past it.
+            {"1.000001" + digits, "1.000000" + digits},
+            {"1.000001" + changed_last, "1.000000" + digits},
+            {"1.000001" + digits, "1.000000" + changed_last},
+            {"0.999999" + digits, "1.000000" + digits},
+            {"1", "0.999999" + digits},
+            {"1.000001", "1." + std::string(length, '0')},
+            {"1.0000010" + std::string(length, '0') + "1", "1"},
+            {"1.0000009" + std::string(length, '9'), "1"},
+            {"1" + std::string(length, '0') + ".000001", "1" + std::string(length, '0')},
+        };
+        for (const auto& [output, answer] : real_pairs) {
+            expect_long_as_model(output, answer, absolute_6);
+            expect_long_as_model(output, answer, relative_6);
+        }
+    }
+}
+
+// Where the two numbers' powers of ten differ and each has more significant digits than are kept,
+// the digits past the kept ones are paired in different places and cannot be compared in fixed
+// memory: a difference there that the kept digits cannot settle goes to the output.
+TEST(TokenPair, GivesTheOutputTheBenefitOfTheDoubtBeyondTheKeptDigitsOfDifferentPowers)
+{
+    const std::string digits = digits_of(5'000, 5);
+    std::string changed_last = digits;
+    changed_last.back() = static_cast<char>(changed_last.back() == '9' ? '8' : changed_last.back() + 1);
+    const std::vector<std::pair<std::string, std::string>> pairs{
+        {"0.999999" + digits, "1.000000" + changed_last},
+        {"1.000000" + changed_last, "0.999999" + digits},
+    };
+    for (const auto& [output, answer] : pairs) {
+        EXPECT_EQ(name_of(token_model::judge(output, answer, absolute_6)), name_of(verdict::outside_tolerance));
+        expect_everywhere(output, answer, absolute_6, verdict::accepted, some_splits(output, answer), long_layouts());
+    }
+}
+
+// Exponents beyond the model's arithmetic, with verdicts that follow from the sizes alone.
+TEST(TokenPair, DecidesHugeExponentsBySize)
+{
+    const std::string huge(100, '7');
+    const std::vector<pair_case> cases{
+        {"1e" + huge, "1e" + huge, absolute_6, verdict::accepted},
+        {"1.0e" + huge, "1e" + huge, relative_6, verdict::accepted},
+        {"1", "1e" + huge, absolute_6, verdict::outside_tolerance},
+        {"1", "1e" + huge, relative_6, verdict::outside_tolerance},
+        {"1e" + huge, "1", both_6, verdict::outside_tolerance},
+        {"-1e" + huge, "1e" + huge, relative_6, verdict::outside_tolerance},
+        {"0", "1e-" + huge, absolute_6, verdict::accepted},
+        {"0", "1e-" + huge, relative_6, verdict::outside_tolerance},
+        {"-1e-" + huge, "1e-" + huge, absolute_6, verdict::accepted},
+        {"1e-" + huge, "0", absolute_6, verdict::accepted},
+        {"1e-" + huge, "0", relative_6, verdict::outside_tolerance},
+        {"1e-" + huge, "1", absolute_6, verdict::outside_tolerance},
+        {"1e-" + huge, "1", rules("1", nullptr), verdict::accepted},
+        {"1e" + huge, "1e" + huge, integers, verdict::accepted},
+        {"1e" + huge, "1", integers, verdict::integers_differ},
+        {"1e-" + huge, "0", integers, verdict::integers_differ},
+        {"0e" + huge, "0", integers, verdict::accepted},
+    };
+    for (const pair_case& row : cases) {
+        expect_everywhere(row.output, row.answer, row.rules, row.expected, every_split(row.output, row.answer),
+                          short_layouts());
+    }
+}
+
+TEST(TokenPair, FormatsEstimatesAsShortDecimals)
+{
+    struct format_case {
+        decimal_estimate estimate;
+        std::string text;
+    };
+    const std::vector<format_case> cases{
+        {{100, -2, false}, "1"},      {{123, -2, false}, "1.23"},
+        {{120, -1, false}, "12"},     {{999, 0, false}, "999"},
+        {{100, 1, false}, "1e+03"},   {{150, 18, false}, "1.5e+20"},
+        {{667, -4, false}, "0.0667"}, {{100, -6, false}, "0.0001"},
+        {{100, -8, false}, "1e-06"},  {{100, -1'000'000'000'000'000'002, false}, "1e-1000000000000000000"},
+        {{0, 0, false}, "0"},         {{0, 0, true}, "inf"},
+    };
+    for (const format_case& row : cases) {
+        EXPECT_EQ(format_estimate(row.estimate).view(), row.text)
+            << row.estimate.significand << "e" << row.estimate.exponent;
+    }
+    EXPECT_EQ(estimate_of(decimal_tolerance{1, -6}), (decimal_estimate{100, -8, false}));
+    EXPECT_EQ(round_estimate(12'345, 0), (decimal_estimate{123, 2, false}));
+    EXPECT_EQ(round_estimate(12'350, 0), (decimal_estimate{124, 2, false}));
+    EXPECT_EQ(round_estimate(99'950, 0), (decimal_estimate{100, 3, false}));
+    EXPECT_EQ(round_estimate(7, -3), (decimal_estimate{700, -5, false}));
+}
+
+TEST(TokenPair, ReportsBothErrorsAndTheTolerancesBroken)
+{
+    struct error_case {
+        std::string output;
+        std::string answer;
+        token_model::settings rules;
+        std::string absolute_error;
+        std::string relative_error;
+    };
+    const std::vector<error_case> cases{
+        {"1.6", "1.5", both_6, "0.1", "0.0667"},
+        {"1e-5", "0", both_6, "1e-05", "inf"},
+        {"-2", "2", absolute_6, "4", "2"},
+        {"2e999999999999999999", "1e999999999999999999", relative_6, "1e+999999999999999999", "1"},
+        {"1", "3e-999999999999999999", absolute_6, "1", "3.33e+999999999999999998"},
+        {"1.0000020000001", "1", rules("0.000001", "0.000002"), "2e-06", "2e-06"},
+    };
+    for (const error_case& row : cases) {
+        const token_settings settings = settings_of(row.rules);
+        const token_judgement judgement = judge_split(row.output, row.answer, settings, 0, {});
+        ASSERT_EQ(judgement.difference, token_difference::outside_tolerance)
+            << describe(row.output, row.answer, row.rules);
+        EXPECT_EQ(judgement.compared_as, answer_kind::real);
+        EXPECT_EQ(format_estimate(judgement.absolute_error).view(), row.absolute_error) << row.output;
+        EXPECT_EQ(format_estimate(judgement.relative_error).view(), row.relative_error) << row.output;
+        EXPECT_EQ(judgement.absolute_broken, row.rules.absolute.has_value()) << row.output;
+        EXPECT_EQ(judgement.relative_broken, row.rules.relative.has_value()) << row.output;
+    }
+}
+
+TEST(TokenPair, TellsHowTheAnswerWasCompared)
+{
+    struct kind_case {
+        std::string output;
+        std::string answer;
+        token_model::settings rules;
+        answer_kind kind;
+    };
+    const std::vector<kind_case> cases{
+        {"5", "5", strings, answer_kind::string},
+        {"5", "5", absolute_6, answer_kind::real},
+        {"5", "5", integers, answer_kind::integer},
+        {"5", "5.0", integers, answer_kind::string},
+        {"x", "5", integers_absolute, answer_kind::integer},
+        {"x", "5.0", integers_absolute, answer_kind::real},
+        {"x", "y", absolute_6, answer_kind::string},
+    };
+    for (const kind_case& row : cases) {
+        for (const std::size_t prefix : every_split(row.output, row.answer)) {
+            EXPECT_EQ(judge_split(row.output, row.answer, settings_of(row.rules), prefix, {}).compared_as, row.kind)
+                << describe(row.output, row.answer, row.rules) << ", prefix " << prefix;
+        }
+    }
+}
+
+namespace {
+
+// A short token near the grammar: signs, digits with leading zeros, points and exponent marks,
+// and now and then a byte that leaves it.
+std::string random_token(std::mt19937& random)
+{
+    const auto chance = [&](unsigned percent) { return random() % 100 < percent; };
+    const auto digits = [&](unsigned most) {
+        std::string text(random() % (most + 1), '0');
+        for (char& digit : text) {
+            digit = static_cast<char>(chance(40) ? '0' + random() % 2 : '0' + random() % 10);
+        }
+        return text;
+    };
+    std::string token;
+    token += chance(30) ? (chance(50) ? "-" : "+") : "";
+    token += digits(4);
+    token += chance(50) ? "." + digits(4) : "";
+    token += chance(25) ? std::string(chance(50) ? "e" : "E") + (chance(40) ? (chance(50) ? "-" : "+") : "") + digits(2)
+                        : "";
+    if (chance(8)) {
+        const std::string odd = "x.+-eEA";
+        token.insert(random() % (token.size() + 1), 1, odd[random() % odd.size()]);
+    }
+    return token.empty() ? "0" : token;
+}
+
+// The answer's token changed a little: a byte replaced, added or removed, or a zero put in.
+std::string changed_token(std::string token, std::mt19937& random)
+{
+    const std::string bytes = "0123456789.-+eE";
+    const std::size_t at = random() % (token.size() + 1);
+    switch (random() % 4) {
+    case 0:
+        if (at < token.size()) {
+            token[at] = bytes[random() % bytes.size()];
+        }
+        break;
+    case 1:
+        token.insert(at, 1, bytes[random() % bytes.size()]);
+        break;
+    case 2:
+        if (at < token.size() && token.size() > 1) {
+            token.erase(at, 1);
+        }
+        break;
+    default:
+        token.insert(at, 1, '0');
+        break;
+    }
+    return token;
+}
+
+} // namespace
+
+TEST(TokenPair, AgreesWithTheModelOnRandomShortTokens)
+{
+    const std::vector<token_model::settings> all_rules{
+        strings,
+        any_case,
+        absolute_6,
+        relative_6,
+        both_6,
+        integers,
+        integers_absolute,
+        rules("0.5", nullptr),
+        rules(nullptr, "0.25"),
+        rules("0.01", "0.1", false, false),
+        rules("0", nullptr),
+        rules(nullptr, "0", true),
+        rules("1e-2", "1e-3", true),
+    };
+    std::mt19937 random(20261219);
+    for (int round = 0; round < 20'000; ++round) {
+        const std::string answer = random_token(random);
+        const std::string output = random() % 4 == 0 ? random_token(random) : changed_token(answer, random);
+        const token_model::settings& rules_used = all_rules[random() % all_rules.size()];
+        expect_as_model(output, answer, rules_used);
+        if (HasFatalFailure()) {
+            return;
+        }
+    }
+}

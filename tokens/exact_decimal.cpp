@@ -91,21 +91,25 @@ exact_decimal power_of_ten(std::int64_t power)
     return value;
 }
 
-exact_decimal tolerance_value(const decimal_tolerance& tolerance)
+exact_decimal integer_value(wide_unsigned digits, std::int64_t power)
 {
     exact_decimal value;
-    std::uint64_t digits = tolerance.digits;
     std::size_t count = 0;
-    std::array<unsigned char, 20> reversed{};
+    std::array<unsigned char, 40> reversed{};
     while (digits != 0) {
         reversed[count++] = static_cast<unsigned char>(digits % 10);
         digits /= 10;
     }
     std::reverse_copy(reversed.begin(), reversed.begin() + static_cast<std::ptrdiff_t>(count), value.digits.begin());
     value.length = count;
-    value.exponent = tolerance.exponent + static_cast<std::int64_t>(count);
+    value.exponent = power + static_cast<std::int64_t>(count);
     normalise(value);
     return value;
+}
+
+exact_decimal tolerance_value(const decimal_tolerance& tolerance)
+{
+    return integer_value(tolerance.digits, tolerance.exponent);
 }
 
 std::strong_ordering compare(const exact_decimal& left, const exact_decimal& right)

@@ -11,6 +11,7 @@
 // place after them, a tolerance, and their sums, differences and products with a tolerance.
 
 __extension__ typedef unsigned __int128 wide_unsigned;
+__extension__ typedef __int128 wide_signed;
 
 // Digits enough for the sum or difference of two kept numbers whose powers of ten are at most
 // kept_digit_count + exact_margin apart, and for the product of one with a tolerance.
@@ -33,6 +34,8 @@ exact_decimal kept_magnitude(const number_scan& scan);
 // 10^power.
 exact_decimal power_of_ten(std::int64_t power);
 exact_decimal tolerance_value(const decimal_tolerance& tolerance);
+// digits * 10^power.
+exact_decimal integer_value(wide_unsigned digits, std::int64_t power);
 
 std::strong_ordering compare(const exact_decimal& left, const exact_decimal& right);
 // left + right, and left - right for left >= right; the places from the highest of the two to the

@@ -118,10 +118,24 @@ void read_to_token_end(number_scan& scan, input_stream& side)
     }
 }
 
-// Reads both tokens to their ends and returns the order of their digits beyond the kept ones,
-// paired by place from the first significant digit on (a side whose digits have ended counts
-// zeros): -1, 0 or 1 as the player's are less, equal or greater.
-int compare_tails(number_scan& player_scan, input_stream& player, number_scan& answer_scan, input_stream& answer)
+// The digits of two numbers beyond the kept ones, paired by place from the first significant
+// digit on (a side whose digits have ended counts zeros): their difference, player's minus
+// answer's, is (leading + rest) units of the place `places` past the last kept one, where rest
+// lies strictly between -1 and 1 and has the sign rest_order.
+struct tail_difference {
+    wide_signed leading = 0;
+    std::uint64_t places = 0;
+    int rest_order = 0;
+
+    [[nodiscard]] bool is_zero() const { return leading == 0; }
+};
+
+// Enough digits of a tail difference that a tolerance's 19 lie wholly above its last place
+// wherever the two are near.
+constexpr wide_signed tail_precision = static_cast<wide_signed>(1'000'000'000'000'000'000) * 1'000'000'000'000'000'000;
+
+// The order of the rest of two tails, read to the ends of both tokens.
+int compare_rest(number_scan& player_scan, input_stream& player, number_scan& answer_scan, input_stream& answer)
 {
     for (;;) {
         const int player_digit = next_tail_digit(player_scan, player);
@@ -138,6 +152,28 @@ int compare_tails(number_scan& player_scan, input_stream& player, number_scan& a
     }
 }
 
+// Reads both tokens to their ends, the digits beyond the kept ones in lockstep.
+tail_difference read_tails(number_scan& player_scan, input_stream& player, number_scan& answer_scan,
+                           input_stream& answer)
+{
+    // Both sides hold the same digits up to here, those past the kept ones included.
+    tail_difference tails;
+    tails.places = player_scan.significant() - std::min<std::uint64_t>(player_scan.significant(), kept_digit_count);
+    for (;;) {
+        const int player_digit = next_tail_digit(player_scan, player);
+        const int answer_digit = next_tail_digit(answer_scan, answer);
+        if (player_digit < 0 && answer_digit < 0) {
+            return tails;
+        }
+        tails.leading = tails.leading * 10 + (std::max(player_digit, 0) - std::max(answer_digit, 0));
+        ++tails.places;
+        if (tails.leading >= tail_precision || tails.leading <= -tail_precision) {
+            tails.rest_order = compare_rest(player_scan, player, answer_scan, answer);
+            return tails;
+        }
+    }
+}
+
 answer_kind kind_of(const number_scan& answer, const token_settings& settings)
 {
     if (settings.integers_exact && answer.is_integer()) {
@@ -149,13 +185,13 @@ answer_kind kind_of(const number_scan& answer, const token_settings& settings)
     return answer_kind::string;
 }
 
-// Whether two numbers, whose digits beyond the kept ones are in `tail_order`, are equal.
-bool values_equal(const number_scan& player, const number_scan& answer, int tail_order)
+// Whether two numbers, whose digits beyond the kept ones differ by `tails`, are equal.
+bool values_equal(const number_scan& player, const number_scan& answer, const tail_difference& tails)
 {
     if (player.is_zero() || answer.is_zero()) {
         return player.is_zero() && answer.is_zero();
     }
-    if (player.negative() != answer.negative() || player.magnitude() != answer.magnitude() || tail_order != 0) {
+    if (player.negative() != answer.negative() || player.magnitude() != answer.magnitude() || !tails.is_zero()) {
         return false;
     }
     const std::size_t common = std::min(player.kept(), answer.kept());
@@ -199,9 +235,17 @@ void bound_far_below(magnitude_bounds& smaller, std::int64_t larger_power)
     smaller.inexact = true;
 }
 
-// |s - a| for numbers of the same sign and power of ten, from their kept digits and the order of
-// the digits after them (a difference of less than a unit in the last kept place).
-bounds error_of_aligned(const number_scan& player, const number_scan& answer, int tail_order)
+// base + steps * 10^power, which must not be negative.
+exact_decimal moved(const exact_decimal& base, wide_signed steps, std::int64_t power)
+{
+    const exact_decimal step = integer_value(static_cast<wide_unsigned>(steps < 0 ? -steps : steps), power);
+    return steps < 0 ? difference(base, step) : sum(base, step);
+}
+
+// |s - a| for numbers of the same sign and power of ten, from their kept digits and the
+// difference of the digits after them. Where that difference lies too many places past the kept
+// digits to be added to theirs, it counts as less than a unit far past them.
+bounds error_of_aligned(const number_scan& player, const number_scan& answer, const tail_difference& tails)
 {
     const exact_decimal player_kept = kept_magnitude(player);
     const exact_decimal answer_kept = kept_magnitude(answer);
@@ -209,18 +253,27 @@ bounds error_of_aligned(const number_scan& player, const number_scan& answer, in
     bounds error;
     error.low = kept_order >= 0 ? difference(player_kept, answer_kept) : difference(answer_kept, player_kept);
     error.high = error.low;
-    if (tail_order == 0) {
+    if (tails.is_zero()) {
         return error;
     }
-    const exact_decimal unit = power_of_ten(answer.magnitude() - static_cast<std::int64_t>(kept_digit_count));
-    error.low_open = true;
-    if (error.low.is_zero()) {
-        error.high = unit;
-    } else if ((kept_order > 0) == (tail_order > 0)) {
-        error.high = sum(error.low, unit);
-    } else {
-        error.low = difference(error.low, unit);
-    }
+    // |s - a| = |kept difference| + sign * (leading + rest) units, the sign that of the kept
+    // difference, or of the tails where the kept digits are equal.
+    const int sign = kept_order != 0 ? (kept_order > 0 ? 1 : -1) : (tails.leading > 0 ? 1 : -1);
+    const wide_signed steps = sign > 0 ? tails.leading : -tails.leading;
+    const std::int64_t last_kept = answer.magnitude() - static_cast<std::int64_t>(kept_digit_count);
+    const auto margin = static_cast<std::int64_t>(exact_margin);
+    const auto places = static_cast<std::int64_t>(tails.places);
+    const bool addable = error.low.is_zero() || places <= margin;
+    // Past that, |leading| + 1 < 10^38 units bound the tails' part.
+    const std::int64_t power = addable ? last_kept - places : std::max(last_kept - places + 38, last_kept - margin);
+    const wide_signed near = addable ? steps : (steps > 0 ? 0 : -1);
+    const int rest = addable ? tails.rest_order * sign : 1;
+    const exact_decimal at = moved(error.low, near, power);
+    const exact_decimal beyond = moved(error.low, near + rest, power);
+    const bool beyond_is_higher = rest > 0;
+    error.low = rest == 0 || beyond_is_higher ? at : beyond;
+    error.high = rest == 0 || !beyond_is_higher ? at : beyond;
+    error.low_open = rest != 0;
     return error;
 }
 
@@ -250,12 +303,12 @@ bounds error_of_bounds(const magnitude_bounds& player, const magnitude_bounds& a
 }
 
 bounds error_of(const number_scan& player, const number_scan& answer, const magnitude_bounds& player_magnitude,
-                const magnitude_bounds& answer_magnitude, int tail_order)
+                const magnitude_bounds& answer_magnitude, const tail_difference& tails)
 {
     const bool both_nonzero = !player.is_zero() && !answer.is_zero();
     const bool opposite_signs = both_nonzero && player.negative() != answer.negative();
     if (both_nonzero && !opposite_signs && player.magnitude() == answer.magnitude()) {
-        return error_of_aligned(player, answer, tail_order);
+        return error_of_aligned(player, answer, tails);
     }
     return error_of_bounds(player_magnitude, answer_magnitude, opposite_signs);
 }
@@ -304,8 +357,8 @@ decimal_estimate estimate_of_value(const exact_decimal& value)
 }
 
 // The judgement of two numbers against the tolerances set.
-token_judgement judge_within_tolerance(const number_scan& player, const number_scan& answer, int tail_order,
-                                       const token_settings& settings)
+token_judgement judge_within_tolerance(const number_scan& player, const number_scan& answer,
+                                       const tail_difference& tails, const token_settings& settings)
 {
     magnitude_bounds player_magnitude = magnitude_of(player);
     magnitude_bounds answer_magnitude = magnitude_of(answer);
@@ -317,7 +370,7 @@ token_judgement judge_within_tolerance(const number_scan& player, const number_s
             bound_far_below(player_magnitude, answer.magnitude());
         }
     }
-    const bounds error = error_of(player, answer, player_magnitude, answer_magnitude, tail_order);
+    const bounds error = error_of(player, answer, player_magnitude, answer_magnitude, tails);
     bool accepted = settings.absolute && !surely_above(error, tolerance_value(*settings.absolute), false);
     if (settings.relative && !accepted) {
         const exact_decimal limit = product(answer_magnitude.high, *settings.relative);
@@ -331,7 +384,7 @@ token_judgement judge_within_tolerance(const number_scan& player, const number_s
     judgement.difference = token_difference::outside_tolerance;
     const exact_decimal& shown = error.low.is_zero() ? error.high : error.low;
     judgement.absolute_error = estimate_of_value(shown);
-    judgement.relative_error = estimate_of_ratio(shown, answer_magnitude.low);
+    judgement.relative_error = estimate_of_ratio(shown, kept_magnitude(answer));
     judgement.absolute_broken = settings.absolute.has_value();
     judgement.relative_broken = settings.relative.has_value();
     return judgement;
@@ -349,7 +402,7 @@ token_judgement judge_token_pair(const token_prefix& common, input_stream& playe
         return equal;
     }
     number_scan answer_scan = player_scan;
-    const int tail_order = compare_tails(player_scan, player, answer_scan, answer);
+    const tail_difference tails = read_tails(player_scan, player, answer_scan, answer);
     const answer_kind kind = kind_of(answer_scan, settings);
     token_judgement judgement;
     judgement.compared_as = kind;
@@ -358,10 +411,10 @@ token_judgement judge_token_pair(const token_prefix& common, input_stream& playe
     } else if (!player_scan.is_number()) {
         judgement.difference = token_difference::not_a_number;
     } else if (kind == answer_kind::integer) {
-        judgement.difference = values_equal(player_scan, answer_scan, tail_order) ? token_difference::none
-                                                                                  : token_difference::integers_differ;
+        judgement.difference =
+            values_equal(player_scan, answer_scan, tails) ? token_difference::none : token_difference::integers_differ;
     } else {
-        return judge_within_tolerance(player_scan, answer_scan, tail_order, settings);
+        return judge_within_tolerance(player_scan, answer_scan, tails, settings);
     }
     return judgement;
 }
