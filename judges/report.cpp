@@ -151,7 +151,8 @@ std::string token_held_text(const located_place& side)
 {
     const std::string_view bytes = side.bytes;
     const auto length = static_cast<std::size_t>(
-        std::find_if(bytes.begin(), bytes.end(), [&](char c) { return is_white_space(c) == (side.place.held == held_kind::token); }) -
+        std::find_if(bytes.begin(), bytes.end(),
+                     [&](char c) { return is_white_space(c) == (side.place.held == held_kind::token); }) -
         bytes.begin());
     if (side.place.held == held_kind::token) {
         return quoted_excerpt(bytes.substr(0, length));
@@ -207,6 +208,8 @@ std::string counted(std::uint64_t count, std::string_view unit)
     return text;
 }
 
+difference_words token_program_words = nullptr;
+
 // A token rule's difference: in a pair of tokens, in their count, or in the white space before a
 // token (or after the last ones), where a side with no white space there shows what follows.
 std::string token_difference_text(const comparison_outcome& outcome, const located_place& player,
@@ -228,6 +231,12 @@ std::string token_difference_text(const comparison_outcome& outcome, const locat
     text += located_text(shown(answer), "answer");
     text += ", found: ";
     text += located_text(shown(player), "output");
+    if (token_program_words != nullptr && !spacing) {
+        if (const std::string words = token_program_words(outcome); !words.empty()) {
+            text += "; ";
+            text += words;
+        }
+    }
     return text;
 }
 
@@ -311,6 +320,11 @@ std::string quoted_excerpt(std::string_view bytes)
     }
     text += '\'';
     return text;
+}
+
+void set_token_difference_words(difference_words words)
+{
+    token_program_words = words;
 }
 
 std::string describe_outcome(rule_family family, const comparison_outcome& outcome, const located_place& player,

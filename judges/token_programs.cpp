@@ -2,6 +2,7 @@
 
 #include "judges/check.hpp"
 #include "judges/frontends.hpp"
+#include "judges/report.hpp"
 #include "tokens/token_comparison.hpp"
 
 #include <string>
@@ -10,12 +11,54 @@
 
 namespace {
 
-// The settings of the one check a program makes, fixed before the comparison starts.
+// The settings of the one check a program makes, fixed before the comparison starts, and the
+// judgement of the pair that decided it, for the report.
 token_rule_settings program_settings;
+token_judgement deciding_pair;
 
 comparison_outcome compare_by_program_settings(input_stream& player, input_stream& answer)
 {
-    return compare_tokens<step_count::kept>(player, answer, program_settings);
+    return compare_tokens<step_count::kept>(player, answer, program_settings, deciding_pair);
+}
+
+// "absolute error 0.1 > 1e-06": an error and the tolerance it broke.
+std::string broken_tolerance(std::string_view kind, const decimal_estimate& error, const decimal_tolerance& tolerance)
+{
+    std::string text(kind);
+    text += " error ";
+    text += format_estimate(error).view();
+    text += " > ";
+    text += format_estimate(estimate_of(tolerance)).view();
+    return text;
+}
+
+// What the deciding pair of tokens came to, where it is more than two texts that differ.
+std::string deciding_pair_words(const comparison_outcome& outcome)
+{
+    if (outcome.player.held != held_kind::token || outcome.answer.held != held_kind::token) {
+        return {};
+    }
+    switch (deciding_pair.difference) {
+    case token_difference::not_a_number:
+        return "a number expected";
+    case token_difference::integers_differ:
+        return "integers compared exactly";
+    case token_difference::outside_tolerance: {
+        std::string text;
+        if (deciding_pair.absolute_broken) {
+            text = broken_tolerance("absolute", deciding_pair.absolute_error, *program_settings.pair.absolute);
+        }
+        if (deciding_pair.relative_broken) {
+            text += text.empty() ? "" : ", ";
+            text += broken_tolerance("relative", deciding_pair.relative_error, *program_settings.pair.relative);
+        }
+        return text;
+    }
+    case token_difference::none:
+    case token_difference::strings_differ:
+        break;
+    }
+    return {};
 }
 
 // Takes the settings that `words` give; false, with a FAIL line on standard error, when they
@@ -28,6 +71,7 @@ bool take_settings(const std::vector<std::string_view>& words)
         return false;
     }
     program_settings = *parsed.settings;
+    set_token_difference_words(deciding_pair_words);
     return true;
 }
 
@@ -51,13 +95,15 @@ int run_token_icpc_validator(int argc, char** argv, const rule_info& rule, std::
 int run_token_testlib_checker(int argc, char** argv, const rule_info& rule, std::string_view fixed_settings)
 {
     constexpr int fail = 3;
-    return take_settings(token_setting_words(fixed_settings)) ? run_testlib_checker(argc, argv, rule, compare_by_program_settings)
-                                                   : fail;
+    return take_settings(token_setting_words(fixed_settings))
+               ? run_testlib_checker(argc, argv, rule, compare_by_program_settings)
+               : fail;
 }
 
 int run_token_cms_checker(int argc, char** argv, const rule_info& rule, std::string_view fixed_settings)
 {
     constexpr int failed = 1;
-    return take_settings(token_setting_words(fixed_settings)) ? run_cms_checker(argc, argv, rule, compare_by_program_settings)
-                                                   : failed;
+    return take_settings(token_setting_words(fixed_settings))
+               ? run_cms_checker(argc, argv, rule, compare_by_program_settings)
+               : failed;
 }

@@ -162,7 +162,9 @@ std::string place_fault(const std::string& data, const side_place& place, rule_f
 {
     const bool text_kind = place.held == held_kind::character || place.held == held_kind::line_end;
     const bool token_kind = place.held == held_kind::token || place.held == held_kind::white_space;
-    const rule_family kind_family = text_kind ? rule_family::text : token_kind ? rule_family::token : rule_family::number;
+    const rule_family kind_family = text_kind    ? rule_family::text
+                                    : token_kind ? rule_family::token
+                                                 : rule_family::number;
     if (place.held != held_kind::ended && kind_family != family) {
         return "a kind of another family of rules";
     }
@@ -190,8 +192,7 @@ std::string place_fault(const std::string& data, const side_place& place, rule_f
     case held_kind::token:
     case held_kind::white_space: {
         const bool space = checker_model::is_token_space(static_cast<char>(byte));
-        const bool after_other = place.offset == 0 ||
-                                 checker_model::is_token_space(data[place.offset - 1]) != space;
+        const bool after_other = place.offset == 0 || checker_model::is_token_space(data[place.offset - 1]) != space;
         if (space != (place.held == held_kind::white_space)) {
             return "the byte there is of the other kind";
         }

@@ -18,3 +18,108 @@ TEST(TokenRules, GiveTheVerdictAndStepOfEveryEdgeCase)
 }
 
 } // namespace
+
+namespace {
+
+using checker_model::model_spacing;
+using checker_model::token_model_settings;
+
+// One setting of the comparison and the same setting of the model.
+struct setting_pair {
+    std::string name;
+    token_rule_settings real;
+    token_model_settings model;
+};
+
+std::vector<setting_pair> every_setting()
+{
+    std::vector<setting_pair> settings;
+    const std::pair<token_spacing, model_spacing> spacings[] = {{token_spacing::tokens, model_spacing::tokens},
+                                                                {token_spacing::exact, model_spacing::exact},
+                                                                {token_spacing::lines, model_spacing::lines}};
+    for (const auto& [real_spacing, model_spacing] : spacings) {
+        for (const bool case_sensitive : {false, true}) {
+            for (const std::string& tolerance : {std::string(), std::string("0.5")}) {
+                for (const bool integers_exact : {false, true}) {
+                    setting_pair each;
+                    each.real.spacing = real_spacing;
+                    each.real.pair.case_sensitive = case_sensitive;
+                    each.real.pair.integers_exact = integers_exact;
+                    each.model.spacing = model_spacing;
+                    each.model.pair.case_sensitive = case_sensitive;
+                    each.model.pair.integers_exact = integers_exact;
+                    if (!tolerance.empty()) {
+                        each.real.pair.absolute = parse_tolerance(tolerance);
+                        each.real.pair.relative = parse_tolerance(tolerance);
+                        each.model.pair.absolute = tolerance;
+                        each.model.pair.relative = tolerance;
+                    }
+                    each.name = std::to_string(static_cast<int>(real_spacing)) + (case_sensitive ? " cased" : "") +
+                                (tolerance.empty() ? "" : " within 0.5") + (integers_exact ? " integers" : "");
+                    settings.push_back(std::move(each));
+                }
+            }
+        }
+    }
+    return settings;
+}
+
+std::vector<std::string> all_strings_up_to(std::size_t length, const std::string& alphabet)
+{
+    std::vector<std::string> strings{""};
+    for (std::size_t from = 0; from < strings.size(); ++from) {
+        if (strings[from].size() < length) {
+            for (const char c : alphabet) {
+                strings.push_back(strings[from] + c);
+            }
+        }
+    }
+    return strings;
+}
+
+comparison_outcome judged(const std::string& player_output, const std::string& standard_answer,
+                          const token_rule_settings& settings, const std::vector<std::size_t>& blocks,
+                          std::size_t buffer)
+{
+    memory_source player_source(player_output, blocks);
+    memory_source answer_source(standard_answer, blocks);
+    input_stream player(player_source, buffer);
+    input_stream answer(answer_source, buffer);
+    return compare_tokens(player, answer, settings);
+}
+
+// Every pair of short strings over letters of both cases, digits, a point and the white space the
+// spacings tell apart, under every setting and at every level: one byte a block, and behind
+// shared prefixes that take the scan's rounds and end inside a token or a run of white space, in
+// buffers small enough to be replaced inside them.
+TEST(TokenRules, AgreeWithTheModelOnEveryShortPairUnderEverySetting)
+{
+    const std::vector<std::string> strings = all_strings_up_to(2, "aA1. \n\r");
+    std::string words;
+    while (words.size() < 150) {
+        words += "Ab 12\t3.5 \r\n x ";
+    }
+    const std::vector<std::string> prefixes{"", words, words + "tok", words + " \n ", std::string(200, 'q')};
+    at_every_kernel_level([&](kernel_level level) {
+        for (const setting_pair& setting : every_setting()) {
+            for (const std::string& prefix : prefixes) {
+                for (const std::string& player_tail : strings) {
+                    for (const std::string& answer_tail : strings) {
+                        const std::string player = prefix + player_tail;
+                        const std::string answer = prefix + answer_tail;
+                        const comparison_outcome expected =
+                            checker_model::compare_token_files(player, answer, setting.model);
+                        const std::vector<std::size_t> blocks =
+                            prefix.empty() ? std::vector<std::size_t>{1} : std::vector<std::size_t>{};
+                        const std::size_t buffer = prefix.empty() ? 4096 : 37;
+                        EXPECT_EQ(described(judged(player, answer, setting.real, blocks, buffer)), described(expected))
+                            << setting.name << ", " << name_of(level) << ": " << quoted_bytes(player) << " against "
+                            << quoted_bytes(answer);
+                    }
+                }
+            }
+        }
+    });
+}
+
+} // namespace

@@ -66,7 +66,7 @@ struct token_walk {
             player_run = player_offset + run;
             answer_run = answer_offset + run;
             if (!last_is_space) {
-                prefix = token_prefix{};
+                prefix.reset();
             }
         }
         if (!last_is_space) {
@@ -80,7 +80,7 @@ struct token_walk {
         in_token = false;
         player_run = player.offset();
         answer_run = answer.offset();
-        prefix = token_prefix{};
+        prefix.reset();
     }
 };
 
@@ -104,13 +104,14 @@ inline side_place space_at(const input_stream& side, std::uint64_t run_start, bo
 // outcome when this decides; otherwise both sides stand at a token, the walk at the start of a
 // run that has not begun.
 inline std::optional<comparison_outcome> judge_between_tokens(input_stream& player, input_stream& answer,
-                                                               token_walk& walk, const token_rule_settings& settings)
+                                                              token_walk& walk, const token_rule_settings& settings)
 {
     const skipped_space from_player = skip_space(player);
     const skipped_space from_answer = skip_space(answer);
-    const bool runs_differ = settings.spacing == token_spacing::exact
-                                 ? from_player.skipped_any || from_answer.skipped_any
-                                 : settings.spacing == token_spacing::lines && from_player.newlines != from_answer.newlines;
+    const bool runs_differ =
+        settings.spacing == token_spacing::exact
+            ? from_player.skipped_any || from_answer.skipped_any
+            : settings.spacing == token_spacing::lines && from_player.newlines != from_answer.newlines;
     const std::uint64_t step = walk.steps + 1;
     const auto spacing_difference = [&] {
         return comparison_outcome{.result = verdict::differs,
@@ -146,7 +147,8 @@ inline std::optional<comparison_outcome> judge_between_tokens(input_stream& play
 // token, or the white space between tokens, is judged on its own, and the scan goes on.
 template <token_bytes Bytes, step_count Count, kernel_level Level>
 [[gnu::always_inline]] inline comparison_outcome compare_tokens_at(input_stream& player, input_stream& answer,
-                                                                   const token_rule_settings& settings)
+                                                                   const token_rule_settings& settings,
+                                                                   token_judgement& deciding)
 {
     token_walk walk;
     for (;;) {
@@ -165,7 +167,8 @@ template <token_bytes Bytes, step_count Count, kernel_level Level>
             }
         }
         if (walk.in_token) {
-            if (!judge_token_pair(walk.prefix, player, answer, settings.pair).equal) {
+            deciding = judge_token_pair(walk.prefix, player, answer, settings.pair);
+            if (deciding.difference != token_difference::none) {
                 return comparison_outcome{.result = verdict::differs,
                                           .step = walk.steps,
                                           .player = {.offset = walk.player_run, .held = held_kind::token},
@@ -183,7 +186,8 @@ template <token_bytes Bytes, step_count Count, kernel_level Level>
             // Two tokens that begin with different bytes: judged here, since the scan would stop
             // at once.
             ++walk.steps;
-            if (!judge_token_pair(token_prefix{}, player, answer, settings.pair).equal) {
+            deciding = judge_token_pair(token_prefix{}, player, answer, settings.pair);
+            if (deciding.difference != token_difference::none) {
                 return comparison_outcome{.result = verdict::differs,
                                           .step = walk.steps,
                                           .player = {.offset = player_before, .held = held_kind::token},
@@ -197,37 +201,39 @@ template <token_bytes Bytes, step_count Count, kernel_level Level>
 // The loop once for each level and byte comparison, each compiled whole for its instructions.
 template <token_bytes Bytes, step_count Count>
 [[gnu::flatten]] comparison_outcome compare_tokens_plain(input_stream& player, input_stream& answer,
-                                                         const token_rule_settings& settings)
+                                                         const token_rule_settings& settings, token_judgement& deciding)
 {
-    return compare_tokens_at<Bytes, Count, kernel_level::plain>(player, answer, settings);
+    return compare_tokens_at<Bytes, Count, kernel_level::plain>(player, answer, settings, deciding);
 }
 
 #if defined(__x86_64__)
 template <token_bytes Bytes, step_count Count>
 [[gnu::flatten]] comparison_outcome compare_tokens_sse2(input_stream& player, input_stream& answer,
-                                                        const token_rule_settings& settings)
+                                                        const token_rule_settings& settings, token_judgement& deciding)
 {
-    return compare_tokens_at<Bytes, Count, kernel_level::sse2>(player, answer, settings);
+    return compare_tokens_at<Bytes, Count, kernel_level::sse2>(player, answer, settings, deciding);
 }
 
 template <token_bytes Bytes, step_count Count>
 [[gnu::target("avx2,bmi,bmi2,popcnt"), gnu::flatten]] comparison_outcome
-compare_tokens_avx2(input_stream& player, input_stream& answer, const token_rule_settings& settings)
+compare_tokens_avx2(input_stream& player, input_stream& answer, const token_rule_settings& settings,
+                    token_judgement& deciding)
 {
-    return compare_tokens_at<Bytes, Count, kernel_level::avx2>(player, answer, settings);
+    return compare_tokens_at<Bytes, Count, kernel_level::avx2>(player, answer, settings, deciding);
 }
 #endif
 
 #if defined(__aarch64__)
 template <token_bytes Bytes, step_count Count>
 [[gnu::flatten]] comparison_outcome compare_tokens_neon(input_stream& player, input_stream& answer,
-                                                        const token_rule_settings& settings)
+                                                        const token_rule_settings& settings, token_judgement& deciding)
 {
-    return compare_tokens_at<Bytes, Count, kernel_level::neon>(player, answer, settings);
+    return compare_tokens_at<Bytes, Count, kernel_level::neon>(player, answer, settings, deciding);
 }
 #endif
 
-using token_comparison_function = comparison_outcome (*)(input_stream&, input_stream&, const token_rule_settings&);
+using token_comparison_function = comparison_outcome (*)(input_stream&, input_stream&, const token_rule_settings&,
+                                                         token_judgement&);
 
 // The loops by level, indexed by kernel_level; SSSE3 runs SSE2's, which need no shuffle.
 template <token_bytes Bytes, step_count Count>
@@ -248,15 +254,24 @@ inline constexpr std::array<token_comparison_function, 5> token_comparisons
 
 // Compares the two sides' tokens one for one under `settings`, with the kernels of the level
 // chosen for this processor. The deciding step is the ordinal of the deciding token (or of the
-// token whose absence, or the white space before which, decided).
+// token whose absence, or the white space before which, decided). `deciding` gets the judgement of
+// the last pair judged on its own: where a pair decided, that pair's.
 template <step_count Count = step_count::kept>
-comparison_outcome compare_tokens(input_stream& player, input_stream& answer, const token_rule_settings& settings)
+comparison_outcome compare_tokens(input_stream& player, input_stream& answer, const token_rule_settings& settings,
+                                  token_judgement& deciding)
 {
     using namespace token_detail;
     const auto level = static_cast<std::size_t>(chosen_kernel_level());
-    return settings.pair.case_sensitive ? token_comparisons<token_bytes::exact, Count>[level](player, answer, settings)
-                                        : token_comparisons<token_bytes::case_folded, Count>[level](player, answer,
-                                                                                                   settings);
+    return settings.pair.case_sensitive
+               ? token_comparisons<token_bytes::exact, Count>[level](player, answer, settings, deciding)
+               : token_comparisons<token_bytes::case_folded, Count>[level](player, answer, settings, deciding);
+}
+
+template <step_count Count = step_count::kept>
+comparison_outcome compare_tokens(input_stream& player, input_stream& answer, const token_rule_settings& settings)
+{
+    token_judgement unused;
+    return compare_tokens<Count>(player, answer, settings, unused);
 }
 
 // The text of a token rule's fixed settings, as a template argument: the arguments that

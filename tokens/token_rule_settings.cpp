@@ -45,8 +45,7 @@ parsed_token_settings parse_token_arguments(std::span<const std::string_view> wo
             }
             const bool absolute = word != "float_relative_tolerance";
             const bool relative = word != "float_absolute_tolerance";
-            if (both_tolerances_given || (absolute && settings.pair.absolute) ||
-                (relative && settings.pair.relative)) {
+            if (both_tolerances_given || (absolute && settings.pair.absolute) || (relative && settings.pair.relative)) {
                 return wrong("a tolerance is given twice: " + std::string(word));
             }
             both_tolerances_given = absolute && relative;

@@ -16,9 +16,17 @@ enum class token_spacing : unsigned char {
             // sides, and the runs after the last tokens are ignored
 };
 
+// The pair settings of the validator with no arguments: ASCII letter case ignored, nothing else.
+constexpr token_settings ascii_case_ignored()
+{
+    token_settings settings;
+    settings.case_sensitive = false;
+    return settings;
+}
+
 struct token_rule_settings {
     token_spacing spacing = token_spacing::tokens;
-    token_settings pair{};
+    token_settings pair = ascii_case_ignored();
 };
 
 // The settings that a list of arguments asks for, from the defaults (tokens only, letter case

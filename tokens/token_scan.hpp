@@ -50,8 +50,8 @@ inline std::uint64_t folded_equal_bytes_sse2(const unsigned char* left, const un
     std::uint64_t equal = 0;
     for (unsigned part = 0; part < 4; ++part) {
         const std::size_t at = std::size_t{16} * part;
-        equal |= lane_bits_sse2(_mm_cmpeq_epi8(folded_sse2(load_sse2(left + at)), folded_sse2(load_sse2(right + at))),
-                                part);
+        equal |=
+            lane_bits_sse2(_mm_cmpeq_epi8(folded_sse2(load_sse2(left + at)), folded_sse2(load_sse2(right + at))), part);
     }
     return equal;
 }
@@ -67,8 +67,7 @@ inline std::uint64_t folded_equal_bytes_sse2(const unsigned char* left, const un
 {
     using namespace number_detail;
     return lane_bits_avx2(_mm256_cmpeq_epi8(folded_avx2(load_avx2(left)), folded_avx2(load_avx2(right))), 0) |
-           lane_bits_avx2(_mm256_cmpeq_epi8(folded_avx2(load_avx2(left + 32)), folded_avx2(load_avx2(right + 32))),
-                          1);
+           lane_bits_avx2(_mm256_cmpeq_epi8(folded_avx2(load_avx2(left + 32)), folded_avx2(load_avx2(right + 32))), 1);
 }
 #endif
 
@@ -130,8 +129,9 @@ template <kernel_level Level, token_bytes Bytes, bool Counting>
     std::uint64_t before = space_before ? 1 : 0;
     std::size_t index = 0;
     for (; index + 64 <= length; index += 64) {
-        const std::uint64_t equal = Bytes == token_bytes::exact ? equal_bytes<Level>(player + index, answer + index)
-                                                                : folded_equal_bytes<Level>(player + index, answer + index);
+        const std::uint64_t equal = Bytes == token_bytes::exact
+                                        ? equal_bytes<Level>(player + index, answer + index)
+                                        : folded_equal_bytes<Level>(player + index, answer + index);
         std::uint64_t starts = 0;
         std::uint64_t space = 0;
         if constexpr (Counting) {

@@ -5,6 +5,7 @@
 // compared by the rule's spacing. It shares no code with the comparison.
 
 #include "core/outcome.hpp"
+#include "model/token_pair_model.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -18,7 +19,7 @@ enum class model_spacing { tokens, exact, lines };
 
 struct token_model_settings {
     model_spacing spacing = model_spacing::tokens;
-    bool case_sensitive = false;
+    token_model::settings pair{.case_sensitive = false, .absolute = {}, .relative = {}, .integers_exact = false};
 };
 
 constexpr bool is_token_space(char c)
@@ -46,26 +47,6 @@ inline std::vector<token_span> tokens_of(const std::string& data)
         tokens.push_back({start, at});
     }
     return tokens;
-}
-
-constexpr char folded_letter(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-inline bool same_tokens(std::string_view player, std::string_view answer, const token_model_settings& settings)
-{
-    if (player.size() != answer.size()) {
-        return false;
-    }
-    for (std::size_t at = 0; at < player.size(); ++at) {
-        const bool same = settings.case_sensitive ? player[at] == answer[at]
-                                                  : folded_letter(player[at]) == folded_letter(answer[at]);
-        if (!same) {
-            return false;
-        }
-    }
-    return true;
 }
 
 // One side at the k-th token (counted from 0): the white space before it, and whether it has one.
@@ -116,18 +97,17 @@ inline comparison_outcome compare_token_files(const std::string& player_output, 
         if (player.has(k) != answer.has(k)) {
             return {verdict::differs, step, player.token_place(k), answer.token_place(k)};
         }
-        const bool runs_differ = settings.spacing == model_spacing::exact   ? player.run(k) != answer.run(k)
-                                 : settings.spacing == model_spacing::lines ? player.has(k) &&
-                                                                                  newlines_in(player.run(k)) !=
-                                                                                      newlines_in(answer.run(k))
-                                                                            : false;
+        const bool runs_differ = settings.spacing == model_spacing::exact ? player.run(k) != answer.run(k)
+                                 : settings.spacing == model_spacing::lines
+                                     ? player.has(k) && newlines_in(player.run(k)) != newlines_in(answer.run(k))
+                                     : false;
         if (runs_differ) {
             return {verdict::differs, step, player.run_place(k), answer.run_place(k)};
         }
         if (!player.has(k)) {
             return {verdict::right, step, player.token_place(k), answer.token_place(k)};
         }
-        if (!same_tokens(player.token(k), answer.token(k), settings)) {
+        if (token_model::judge(player.token(k), answer.token(k), settings.pair) != token_model::verdict::accepted) {
             return {verdict::differs, step, player.token_place(k), answer.token_place(k)};
         }
     }
@@ -140,17 +120,39 @@ inline comparison_outcome tokens(const std::string& player_output, const std::st
 
 inline comparison_outcome tokens_case_sensitive(const std::string& player_output, const std::string& standard_answer)
 {
-    return compare_token_files(player_output, standard_answer, {.spacing = model_spacing::tokens, .case_sensitive = true});
+    return compare_token_files(
+        player_output, standard_answer,
+        {.pair = {.case_sensitive = true, .absolute = {}, .relative = {}, .integers_exact = false}});
 }
 
 inline comparison_outcome token_lines(const std::string& player_output, const std::string& standard_answer)
 {
-    return compare_token_files(player_output, standard_answer, {.spacing = model_spacing::lines, .case_sensitive = true});
+    return compare_token_files(
+        player_output, standard_answer,
+        {.spacing = model_spacing::lines,
+         .pair = {.case_sensitive = true, .absolute = {}, .relative = {}, .integers_exact = false}});
 }
 
-inline comparison_outcome tokens_spacing_exact(const std::string& player_output, const std::string& standard_answer)
+// Absolute or relative tolerance, up to ASCII case otherwise.
+inline token_model_settings reals_within(const std::string& tolerance)
 {
-    return compare_token_files(player_output, standard_answer, {.spacing = model_spacing::exact, .case_sensitive = false});
+    return {.spacing = model_spacing::tokens,
+            .pair = {.case_sensitive = false, .absolute = tolerance, .relative = tolerance, .integers_exact = false}};
+}
+
+inline comparison_outcome reals_1e4(const std::string& player_output, const std::string& standard_answer)
+{
+    return compare_token_files(player_output, standard_answer, reals_within("1e-4"));
+}
+
+inline comparison_outcome reals_1e6(const std::string& player_output, const std::string& standard_answer)
+{
+    return compare_token_files(player_output, standard_answer, reals_within("1e-6"));
+}
+
+inline comparison_outcome reals_1e9(const std::string& player_output, const std::string& standard_answer)
+{
+    return compare_token_files(player_output, standard_answer, reals_within("1e-9"));
 }
 
 } // namespace checker_model

@@ -1,0 +1,131 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+// Decimal numbers as the token rules read them: the grammar
+// sign? (digit* "." digit+ | digit+ "." | digit+) ([Ee] sign? digit+)?, held as a sign, the
+// leading significant digits, whether any non-zero digit follows them, and a power of ten, in
+// fixed space whatever the length of the text.
+
+// A non-negative decimal held exactly: digits * 10^exponent, digits without trailing zeros
+// (0 for zero, with exponent 0).
+struct decimal_tolerance {
+    std::uint64_t digits = 0;
+    std::int64_t exponent = 0;
+
+    friend bool operator==(const decimal_tolerance&, const decimal_tolerance&) = default;
+};
+
+// A short estimate of a non-negative value for display: significand * 10^exponent with a
+// significand of three digits (100-999), or 0 for zero; or infinite. The exponent is an integer
+// of its own, so a value far beyond a double's range is shown all the same.
+struct decimal_estimate {
+    std::uint16_t significand = 0;
+    std::int64_t exponent = 0;
+    bool infinite = false;
+
+    friend bool operator==(const decimal_estimate&, const decimal_estimate&) = default;
+};
+
+// Text of an estimate, in place: as printf's %.3g would write it (0.1, 0.0667, 1.5e+20, 1e-06),
+// with an exponent of any size, or "inf".
+struct estimate_text {
+    std::array<char, 32> bytes{};
+    std::size_t length = 0;
+
+    [[nodiscard]] std::string_view view() const { return {bytes.data(), length}; }
+};
+
+estimate_text format_estimate(const decimal_estimate& estimate);
+
+// leading * 10^exponent to three significant digits, rounded half up.
+decimal_estimate round_estimate(std::uint64_t leading, std::int64_t exponent);
+
+// A tolerance to three significant digits, for showing it beside an error.
+decimal_estimate estimate_of(const decimal_tolerance& tolerance);
+
+// Where the reading of a token stands in the grammar.
+enum class number_state : unsigned char {
+    start,           // nothing read
+    sign,            // a sign
+    integer_digits,  // sign? digit+
+    point_first,     // sign? "."
+    point_after,     // sign? digit+ "."
+    fraction_digits, // ... "." digit+
+    exponent_mark,   // a mantissa and [Ee]
+    exponent_sign,   // ... [Ee] sign
+    exponent_digits, // ... [Ee] sign? digit+
+    not_a_number,    // no way back into the grammar
+};
+
+// The significant digits a number keeps exactly; beyond them it keeps whether any is non-zero.
+inline constexpr std::size_t kept_digit_count = 1024;
+
+// Exponents are read exactly up to this value; a larger one counts as this one.
+inline constexpr std::int64_t exponent_saturation = 1'000'000'000'000'000'000;
+
+// The reading of one token's bytes so far, as a number. Its value is
+// (-1)^negative * 0.d1 d2 d3 ... * 10^magnitude(), d1 the first non-zero digit.
+class number_scan {
+public:
+    // Leaves the digits uninitialised: only the first kept() of them are ever read.
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-member-init,hicpp-member-init)
+    number_scan() {}
+
+    // Back to an empty token; the digits stay as they are, unread.
+    void reset();
+
+    // Reads bytes of the token, none of them white space.
+    void feed(const unsigned char* begin, const unsigned char* end)
+    {
+        for (const unsigned char* byte = begin; byte != end; ++byte) {
+            step(*byte);
+        }
+    }
+
+    // Reads one byte; returns its digit when it is a significant digit of the mantissa beyond
+    // the kept ones, else -1.
+    int step(unsigned char byte);
+
+    [[nodiscard]] number_state state() const { return state_; }
+    // Whether the text read is a whole number of the grammar, or of sign? digit+.
+    [[nodiscard]] bool is_number() const
+    {
+        return state_ == number_state::integer_digits || state_ == number_state::point_after ||
+               state_ == number_state::fraction_digits || state_ == number_state::exponent_digits;
+    }
+    [[nodiscard]] bool is_integer() const { return state_ == number_state::integer_digits; }
+
+    [[nodiscard]] bool negative() const { return negative_; }
+    [[nodiscard]] bool is_zero() const { return significant_ == 0; }
+    // Significant digits read, from the first non-zero one on.
+    [[nodiscard]] std::uint64_t significant() const { return significant_; }
+    [[nodiscard]] std::size_t kept() const { return kept_; }
+    [[nodiscard]] const unsigned char* digits() const { return digits_.data(); } // values 0-9
+    // The first min(kept(), 19) digits as an integer.
+    [[nodiscard]] std::uint64_t leading() const { return leading_; }
+    [[nodiscard]] bool nonzero_beyond_kept() const { return nonzero_beyond_kept_; }
+    // The power of ten of 0.d1 d2 ...; meaningful when not is_zero().
+    [[nodiscard]] std::int64_t magnitude() const;
+    // Whether the exponent written was beyond exponent_saturation.
+    [[nodiscard]] bool exponent_saturated() const { return exponent_ >= exponent_saturation; }
+
+private:
+    int mantissa_digit(unsigned char digit);
+    void exponent_digit(unsigned char digit);
+
+    number_state state_ = number_state::start;
+    bool negative_ = false;
+    bool exponent_negative_ = false;
+    bool nonzero_beyond_kept_ = false;
+    std::size_t kept_ = 0;
+    std::uint64_t leading_ = 0;
+    std::uint64_t significant_ = 0;
+    std::int64_t integer_significant_ = 0;    // significant digits before the point
+    std::int64_t fraction_leading_zeros_ = 0; // zeros after the point before the first significant digit
+    std::int64_t exponent_ = 0;               // as written, without its sign, saturated
+    std::array<unsigned char, kept_digit_count> digits_;
+};

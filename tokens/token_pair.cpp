@@ -1,0 +1,420 @@
+#include "tokens/token_pair.hpp"
+
+#include "tokens/exact_decimal.hpp"
+
+#include <algorithm>
+
+namespace {
+
+constexpr bool is_white_space(int byte)
+{
+    return byte == 0x20 || (byte >= 0x09 && byte <= 0x0D);
+}
+
+constexpr unsigned char folded(unsigned char byte)
+{
+    return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte - 'A' + 'a') : byte;
+}
+
+constexpr std::size_t max_tolerance_digits = 19;
+
+// The digits of a scan without its trailing zeros.
+std::size_t digits_without_trailing_zeros(const number_scan& scan)
+{
+    std::size_t count = scan.kept();
+    while (count != 0 && scan.digits()[count - 1] == 0) {
+        --count;
+    }
+    return count;
+}
+
+} // namespace
+
+std::optional<decimal_tolerance> parse_tolerance(std::string_view text)
+{
+    number_scan scan;
+    for (const char byte : text) {
+        if (is_white_space(static_cast<unsigned char>(byte))) {
+            return std::nullopt;
+        }
+        scan.step(static_cast<unsigned char>(byte));
+    }
+    if (!scan.is_number() || scan.exponent_saturated()) {
+        return std::nullopt;
+    }
+    if (scan.is_zero()) {
+        return decimal_tolerance{};
+    }
+    const std::size_t count = digits_without_trailing_zeros(scan);
+    if (scan.negative() || scan.nonzero_beyond_kept() || count > max_tolerance_digits) {
+        return std::nullopt;
+    }
+    decimal_tolerance tolerance{.digits = 0, .exponent = scan.magnitude() - static_cast<std::int64_t>(count)};
+    for (std::size_t index = 0; index != count; ++index) {
+        tolerance.digits = tolerance.digits * 10 + scan.digits()[index];
+    }
+    return tolerance;
+}
+
+namespace {
+
+enum class alike_end : unsigned char { both_ended, differ };
+
+// Reads both tokens on while their bytes are alike under the case setting, into `shared`;
+// stops where they differ or where one of them ends.
+alike_end read_alike(number_scan& shared, input_stream& player, input_stream& answer, bool case_sensitive)
+{
+    for (;;) {
+        const int player_byte = player.peek();
+        const int answer_byte = answer.peek();
+        const bool player_ended = player_byte < 0 || is_white_space(player_byte);
+        const bool answer_ended = answer_byte < 0 || is_white_space(answer_byte);
+        if (player_ended || answer_ended) {
+            return player_ended && answer_ended ? alike_end::both_ended : alike_end::differ;
+        }
+        const unsigned char* const player_bytes = player.begin();
+        const unsigned char* const answer_bytes = answer.begin();
+        const std::size_t count = std::min(player.available(), answer.available());
+        std::size_t index = 0;
+        while (index != count && !is_white_space(player_bytes[index]) &&
+               (player_bytes[index] == answer_bytes[index] ||
+                (!case_sensitive && folded(player_bytes[index]) == folded(answer_bytes[index])))) {
+            shared.step(answer_bytes[index]);
+            ++index;
+        }
+        player.consume(index);
+        answer.consume(index);
+        if (index == 0) {
+            return alike_end::differ;
+        }
+    }
+}
+
+// Reads a side's token up to its next significant digit beyond the kept ones and returns that
+// digit, or -1 where the token ends (the stream then stands at the byte after it).
+int next_tail_digit(number_scan& scan, input_stream& side)
+{
+    while (side.fill()) {
+        const unsigned char* position = side.begin();
+        const unsigned char* const end = side.end();
+        while (position != end && !is_white_space(*position)) {
+            const int digit = scan.step(*position++);
+            if (digit >= 0) {
+                side.consume_to(position);
+                return digit;
+            }
+        }
+        side.consume_to(position);
+        if (position != end) {
+            return -1;
+        }
+    }
+    return -1;
+}
+
+void read_to_token_end(number_scan& scan, input_stream& side)
+{
+    while (next_tail_digit(scan, side) >= 0) {
+    }
+}
+
+// The digits of two numbers beyond the kept ones, paired by place from the first significant
+// digit on (a side whose digits have ended counts zeros): their difference, player's minus
+// answer's, is (leading + rest) units of the place `places` past the last kept one, where rest
+// lies strictly between -1 and 1 and has the sign rest_order.
+struct tail_difference {
+    wide_signed leading = 0;
+    std::uint64_t places = 0;
+    int rest_order = 0;
+
+    [[nodiscard]] bool is_zero() const { return leading == 0; }
+};
+
+// Enough digits of a tail difference that a tolerance's 19 lie wholly above its last place
+// wherever the two are near.
+constexpr wide_signed tail_precision = static_cast<wide_signed>(1'000'000'000'000'000'000) * 1'000'000'000'000'000'000;
+
+// The order of the rest of two tails, read to the ends of both tokens.
+int compare_rest(number_scan& player_scan, input_stream& player, number_scan& answer_scan, input_stream& answer)
+{
+    for (;;) {
+        const int player_digit = next_tail_digit(player_scan, player);
+        const int answer_digit = next_tail_digit(answer_scan, answer);
+        if (player_digit < 0 && answer_digit < 0) {
+            return 0;
+        }
+        const int order = std::max(player_digit, 0) - std::max(answer_digit, 0);
+        if (order != 0) {
+            read_to_token_end(player_scan, player);
+            read_to_token_end(answer_scan, answer);
+            return order < 0 ? -1 : 1;
+        }
+    }
+}
+
+// Reads both tokens to their ends, the digits beyond the kept ones in lockstep.
+tail_difference read_tails(number_scan& player_scan, input_stream& player, number_scan& answer_scan,
+                           input_stream& answer)
+{
+    // Both sides hold the same digits up to here, those past the kept ones included.
+    tail_difference tails;
+    tails.places = player_scan.significant() - std::min<std::uint64_t>(player_scan.significant(), kept_digit_count);
+    for (;;) {
+        const int player_digit = next_tail_digit(player_scan, player);
+        const int answer_digit = next_tail_digit(answer_scan, answer);
+        if (player_digit < 0 && answer_digit < 0) {
+            return tails;
+        }
+        tails.leading = tails.leading * 10 + (std::max(player_digit, 0) - std::max(answer_digit, 0));
+        ++tails.places;
+        if (tails.leading >= tail_precision || tails.leading <= -tail_precision) {
+            tails.rest_order = compare_rest(player_scan, player, answer_scan, answer);
+            return tails;
+        }
+    }
+}
+
+answer_kind kind_of(const number_scan& answer, const token_settings& settings)
+{
+    if (settings.integers_exact && answer.is_integer()) {
+        return answer_kind::integer;
+    }
+    if ((settings.absolute || settings.relative) && answer.is_number()) {
+        return answer_kind::real;
+    }
+    return answer_kind::string;
+}
+
+// Whether two numbers, whose digits beyond the kept ones differ by `tails`, are equal.
+bool values_equal(const number_scan& player, const number_scan& answer, const tail_difference& tails)
+{
+    if (player.is_zero() || answer.is_zero()) {
+        return player.is_zero() && answer.is_zero();
+    }
+    if (player.negative() != answer.negative() || player.magnitude() != answer.magnitude() || !tails.is_zero()) {
+        return false;
+    }
+    const std::size_t common = std::min(player.kept(), answer.kept());
+    const auto zero = [](unsigned char digit) { return digit == 0; };
+    return std::equal(player.digits(), player.digits() + common, answer.digits()) &&
+           std::all_of(player.digits() + common, player.digits() + player.kept(), zero) &&
+           std::all_of(answer.digits() + common, answer.digits() + answer.kept(), zero);
+}
+
+// A non-negative quantity known to lie in [low, high], or in (low, high] when low_open.
+struct bounds {
+    exact_decimal low;
+    exact_decimal high;
+    bool low_open = false;
+};
+
+// |value| of a number: its kept digits, and less than a unit more when a non-zero digit follows.
+struct magnitude_bounds {
+    exact_decimal low;
+    exact_decimal high;
+    bool inexact;
+};
+
+magnitude_bounds magnitude_of(const number_scan& scan)
+{
+    magnitude_bounds magnitude{.low = kept_magnitude(scan), .high = {}, .inexact = scan.nonzero_beyond_kept()};
+    magnitude.high =
+        magnitude.inexact
+            ? sum(magnitude.low, power_of_ten(scan.magnitude() - static_cast<std::int64_t>(kept_digit_count)))
+            : magnitude.low;
+    return magnitude;
+}
+
+// A number far below the other (by more places than the kept digits and a margin) only as a
+// bound: above zero and below a unit far past the other's kept digits. That keeps every sum and
+// difference within exact_digit_capacity.
+void bound_far_below(magnitude_bounds& smaller, std::int64_t larger_power)
+{
+    smaller.low = exact_decimal{};
+    smaller.high = power_of_ten(larger_power - static_cast<std::int64_t>(kept_digit_count + exact_margin));
+    smaller.inexact = true;
+}
+
+// base + steps * 10^power, which must not be negative.
+exact_decimal moved(const exact_decimal& base, wide_signed steps, std::int64_t power)
+{
+    const exact_decimal step = integer_value(static_cast<wide_unsigned>(steps < 0 ? -steps : steps), power);
+    return steps < 0 ? difference(base, step) : sum(base, step);
+}
+
+// |s - a| for numbers of the same sign and power of ten, from their kept digits and the
+// difference of the digits after them. Where that difference lies too many places past the kept
+// digits to be added to theirs, it counts as less than a unit far past them.
+bounds error_of_aligned(const number_scan& player, const number_scan& answer, const tail_difference& tails)
+{
+    const exact_decimal player_kept = kept_magnitude(player);
+    const exact_decimal answer_kept = kept_magnitude(answer);
+    const auto kept_order = compare(player_kept, answer_kept);
+    bounds error;
+    error.low = kept_order >= 0 ? difference(player_kept, answer_kept) : difference(answer_kept, player_kept);
+    error.high = error.low;
+    if (tails.is_zero()) {
+        return error;
+    }
+    // |s - a| = |kept difference| + sign * (leading + rest) units, the sign that of the kept
+    // difference, or of the tails where the kept digits are equal.
+    const int sign = kept_order != 0 ? (kept_order > 0 ? 1 : -1) : (tails.leading > 0 ? 1 : -1);
+    const wide_signed steps = sign > 0 ? tails.leading : -tails.leading;
+    const std::int64_t last_kept = answer.magnitude() - static_cast<std::int64_t>(kept_digit_count);
+    const auto margin = static_cast<std::int64_t>(exact_margin);
+    const auto places = static_cast<std::int64_t>(tails.places);
+    const bool addable = error.low.is_zero() || places <= margin;
+    // Past that, |leading| + 1 < 10^38 units bound the tails' part.
+    const std::int64_t power = addable ? last_kept - places : std::max(last_kept - places + 38, last_kept - margin);
+    const wide_signed near = addable ? steps : (steps > 0 ? 0 : -1);
+    const int rest = addable ? tails.rest_order * sign : 1;
+    const exact_decimal at = moved(error.low, near, power);
+    const exact_decimal beyond = moved(error.low, near + rest, power);
+    const bool beyond_is_higher = rest > 0;
+    error.low = rest == 0 || beyond_is_higher ? at : beyond;
+    error.high = rest == 0 || !beyond_is_higher ? at : beyond;
+    error.low_open = rest != 0;
+    return error;
+}
+
+// |s - a| from the two magnitudes' bounds.
+bounds error_of_bounds(const magnitude_bounds& player, const magnitude_bounds& answer, bool opposite_signs)
+{
+    bounds error;
+    error.low_open = player.inexact || answer.inexact;
+    if (opposite_signs) {
+        error.low = sum(player.low, answer.low);
+        error.high = sum(player.high, answer.high);
+    } else if (compare(player.low, answer.high) >= 0) {
+        error.low = difference(player.low, answer.high);
+        error.high = difference(player.high, answer.low);
+    } else if (compare(answer.low, player.high) >= 0) {
+        error.low = difference(answer.low, player.high);
+        error.high = difference(answer.high, player.low);
+    } else {
+        // Overlapping bounds: non-zero numbers of different powers of ten, so never equal.
+        error.low = exact_decimal{};
+        error.low_open = true;
+        const exact_decimal above = difference(player.high, answer.low);
+        const exact_decimal below = difference(answer.high, player.low);
+        error.high = compare(above, below) >= 0 ? above : below;
+    }
+    return error;
+}
+
+bounds error_of(const number_scan& player, const number_scan& answer, const magnitude_bounds& player_magnitude,
+                const magnitude_bounds& answer_magnitude, const tail_difference& tails)
+{
+    const bool both_nonzero = !player.is_zero() && !answer.is_zero();
+    const bool opposite_signs = both_nonzero && player.negative() != answer.negative();
+    if (both_nonzero && !opposite_signs && player.magnitude() == answer.magnitude()) {
+        return error_of_aligned(player, answer, tails);
+    }
+    return error_of_bounds(player_magnitude, answer_magnitude, opposite_signs);
+}
+
+// Whether an error is surely above a tolerance that is at most `limit` (below it when
+// limit_open).
+bool surely_above(const bounds& error, const exact_decimal& limit, bool limit_open)
+{
+    const auto order = compare(error.low, limit);
+    return order > 0 || (order == 0 && (error.low_open || limit_open));
+}
+
+// Shifts a non-zero integer to 19 digits.
+leading_part widened(leading_part part)
+{
+    constexpr std::uint64_t nineteen_digits = 1'000'000'000'000'000'000;
+    while (part.leading < nineteen_digits) {
+        part.leading *= 10;
+        --part.power;
+    }
+    return part;
+}
+
+decimal_estimate estimate_of_ratio(const exact_decimal& numerator, const exact_decimal& denominator)
+{
+    if (denominator.is_zero()) {
+        return {.significand = 0, .exponent = 0, .infinite = true};
+    }
+    if (numerator.is_zero()) {
+        return {};
+    }
+    constexpr unsigned scale_digits = 4;
+    const leading_part top = widened(leading_of(numerator));
+    const leading_part bottom = widened(leading_of(denominator));
+    const auto ratio = static_cast<wide_unsigned>(top.leading) * 10'000 / bottom.leading;
+    return round_estimate(static_cast<std::uint64_t>(ratio), top.power - bottom.power - scale_digits);
+}
+
+decimal_estimate estimate_of_value(const exact_decimal& value)
+{
+    if (value.is_zero()) {
+        return {};
+    }
+    const leading_part part = leading_of(value);
+    return round_estimate(part.leading, part.power);
+}
+
+// The judgement of two numbers against the tolerances set.
+token_judgement judge_within_tolerance(const number_scan& player, const number_scan& answer,
+                                       const tail_difference& tails, const token_settings& settings)
+{
+    magnitude_bounds player_magnitude = magnitude_of(player);
+    magnitude_bounds answer_magnitude = magnitude_of(answer);
+    const std::int64_t far = static_cast<std::int64_t>(kept_digit_count + exact_margin);
+    if (!player.is_zero() && !answer.is_zero()) {
+        if (player.magnitude() > answer.magnitude() + far) {
+            bound_far_below(answer_magnitude, player.magnitude());
+        } else if (answer.magnitude() > player.magnitude() + far) {
+            bound_far_below(player_magnitude, answer.magnitude());
+        }
+    }
+    const bounds error = error_of(player, answer, player_magnitude, answer_magnitude, tails);
+    bool accepted = settings.absolute && !surely_above(error, tolerance_value(*settings.absolute), false);
+    if (settings.relative && !accepted) {
+        const exact_decimal limit = product(answer_magnitude.high, *settings.relative);
+        accepted = !surely_above(error, limit, answer_magnitude.inexact && settings.relative->digits != 0);
+    }
+    token_judgement judgement;
+    judgement.compared_as = answer_kind::real;
+    if (accepted) {
+        return judgement;
+    }
+    judgement.difference = token_difference::outside_tolerance;
+    const exact_decimal& shown = error.low.is_zero() ? error.high : error.low;
+    judgement.absolute_error = estimate_of_value(shown);
+    judgement.relative_error = estimate_of_ratio(shown, kept_magnitude(answer));
+    judgement.absolute_broken = settings.absolute.has_value();
+    judgement.relative_broken = settings.relative.has_value();
+    return judgement;
+}
+
+} // namespace
+
+token_judgement judge_token_pair(const token_prefix& common, input_stream& player, input_stream& answer,
+                                 const token_settings& settings)
+{
+    number_scan player_scan = common.scan();
+    if (read_alike(player_scan, player, answer, settings.case_sensitive) == alike_end::both_ended) {
+        token_judgement equal;
+        equal.compared_as = kind_of(player_scan, settings);
+        return equal;
+    }
+    number_scan answer_scan = player_scan;
+    const tail_difference tails = read_tails(player_scan, player, answer_scan, answer);
+    const answer_kind kind = kind_of(answer_scan, settings);
+    token_judgement judgement;
+    judgement.compared_as = kind;
+    if (kind == answer_kind::string) {
+        judgement.difference = token_difference::strings_differ;
+    } else if (!player_scan.is_number()) {
+        judgement.difference = token_difference::not_a_number;
+    } else if (kind == answer_kind::integer) {
+        judgement.difference =
+            values_equal(player_scan, answer_scan, tails) ? token_difference::none : token_difference::integers_differ;
+    } else {
+        return judge_within_tolerance(player_scan, answer_scan, tails, settings);
+    }
+    return judgement;
+}
