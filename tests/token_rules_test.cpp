@@ -5,6 +5,7 @@
 #include "model/token_model.hpp"
 #include "support/edge_table_checks.hpp"
 #include "support/outcome_text.hpp"
+#include "support/token_settings.hpp"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -20,49 +21,6 @@ TEST(TokenRules, GiveTheVerdictAndStepOfEveryEdgeCase)
 } // namespace
 
 namespace {
-
-using checker_model::model_spacing;
-using checker_model::token_model_settings;
-
-// One setting of the comparison and the same setting of the model.
-struct setting_pair {
-    std::string name;
-    token_rule_settings real;
-    token_model_settings model;
-};
-
-std::vector<setting_pair> every_setting()
-{
-    std::vector<setting_pair> settings;
-    const std::pair<token_spacing, model_spacing> spacings[] = {{token_spacing::tokens, model_spacing::tokens},
-                                                                {token_spacing::exact, model_spacing::exact},
-                                                                {token_spacing::lines, model_spacing::lines}};
-    for (const auto& [real_spacing, model_spacing] : spacings) {
-        for (const bool case_sensitive : {false, true}) {
-            for (const std::string& tolerance : {std::string(), std::string("0.5")}) {
-                for (const bool integers_exact : {false, true}) {
-                    setting_pair each;
-                    each.real.spacing = real_spacing;
-                    each.real.pair.case_sensitive = case_sensitive;
-                    each.real.pair.integers_exact = integers_exact;
-                    each.model.spacing = model_spacing;
-                    each.model.pair.case_sensitive = case_sensitive;
-                    each.model.pair.integers_exact = integers_exact;
-                    if (!tolerance.empty()) {
-                        each.real.pair.absolute = parse_tolerance(tolerance);
-                        each.real.pair.relative = parse_tolerance(tolerance);
-                        each.model.pair.absolute = tolerance;
-                        each.model.pair.relative = tolerance;
-                    }
-                    each.name = std::to_string(static_cast<int>(real_spacing)) + (case_sensitive ? " cased" : "") +
-                                (tolerance.empty() ? "" : " within 0.5") + (integers_exact ? " integers" : "");
-                    settings.push_back(std::move(each));
-                }
-            }
-        }
-    }
-    return settings;
-}
 
 std::vector<std::string> all_strings_up_to(std::size_t length, const std::string& alphabet)
 {
@@ -101,7 +59,7 @@ TEST(TokenRules, AgreeWithTheModelOnEveryShortPairUnderEverySetting)
     }
     const std::vector<std::string> prefixes{"", words, words + "tok", words + " \n ", std::string(200, 'q')};
     at_every_kernel_level([&](kernel_level level) {
-        for (const setting_pair& setting : every_setting()) {
+        for (const token_setting_pair& setting : every_token_setting()) {
             for (const std::string& prefix : prefixes) {
                 for (const std::string& player_tail : strings) {
                     for (const std::string& answer_tail : strings) {

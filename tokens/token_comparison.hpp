@@ -142,6 +142,55 @@ inline std::optional<comparison_outcome> judge_between_tokens(input_stream& play
     return std::nullopt;
 }
 
+// Where both sides stand between tokens in their buffers and the bytes differ there, passes over
+// the tokens that are the same bytes (under the case setting) with white space between them that
+// the spacing takes for the same: tokens of a few bytes each with other spacing would otherwise
+// take the slow steps one by one. Stops before the first token it cannot pass whole within the
+// buffers, or whose white space counts; gives how many it passed over.
+template <token_bytes Bytes>
+[[gnu::always_inline]] inline std::uint64_t pass_alike_tokens(input_stream& player, input_stream& answer,
+                                                              token_walk& walk, token_spacing spacing)
+{
+    const unsigned char* p = player.begin();
+    const unsigned char* a = answer.begin();
+    const unsigned char* const player_end = player.end();
+    const unsigned char* const answer_end = answer.end();
+    const auto same = [](unsigned from_player, unsigned from_answer) {
+        return Bytes == token_bytes::exact ? from_player == from_answer : folded(from_player) == folded(from_answer);
+    };
+    std::uint64_t passed = 0;
+    const unsigned char* player_kept = p;
+    const unsigned char* answer_kept = a;
+    for (;;) {
+        std::uint64_t newlines = 0;
+        for (; p != player_end && is_space(*p); ++p) {
+            newlines += *p == '\n' ? 1U : 0U;
+        }
+        for (; a != answer_end && is_space(*a); ++a) {
+            newlines -= *a == '\n' ? 1U : 0U;
+        }
+        if (p == player_end || a == answer_end || (spacing == token_spacing::lines && newlines != 0)) {
+            break;
+        }
+        for (; p != player_end && a != answer_end && !is_space(*p) && same(*p, *a); ++p, ++a) {
+        }
+        if (p == player_end || a == answer_end || !is_space(*p) || !is_space(*a)) {
+            break;
+        }
+        ++passed;
+        player_kept = p;
+        answer_kept = a;
+    }
+    if (passed != 0) {
+        player.consume_to(player_kept);
+        answer.consume_to(answer_kept);
+        walk.steps += passed;
+        walk.player_run = player.offset();
+        walk.answer_run = answer.offset();
+    }
+    return passed;
+}
+
 // The comparison at one level: identical stretches (under the case setting) are passed over by
 // the scan, which counts the tokens that begin in them; where the bytes differ, the current
 // token, or the white space between tokens, is judged on its own, and the scan goes on.
@@ -175,6 +224,10 @@ template <token_bytes Bytes, step_count Count, kernel_level Level>
                                           .answer = {.offset = walk.answer_run, .held = held_kind::token}};
             }
             walk.at_run_start(player, answer);
+            continue;
+        }
+        if (settings.spacing != token_spacing::exact && player.fill() && answer.fill() &&
+            pass_alike_tokens<Bytes>(player, answer, walk, settings.spacing) != 0) {
             continue;
         }
         const std::uint64_t player_before = player.offset();
