@@ -23,21 +23,7 @@ constexpr std::size_t leading_digit_count = 19;
 
 } // namespace
 
-void number_scan::reset()
-{
-    state_ = number_state::start;
-    negative_ = false;
-    exponent_negative_ = false;
-    nonzero_beyond_kept_ = false;
-    kept_ = 0;
-    leading_ = 0;
-    significant_ = 0;
-    integer_significant_ = 0;
-    fraction_leading_zeros_ = 0;
-    exponent_ = 0;
-}
-
-int number_scan::mantissa_digit(unsigned char digit)
+int number_head::mantissa_digit(unsigned char digit, unsigned char* digits)
 {
     const bool in_integer = state_ == number_state::integer_digits;
     if (significant_ == 0 && digit == 0) {
@@ -47,7 +33,10 @@ int number_scan::mantissa_digit(unsigned char digit)
     ++significant_;
     integer_significant_ += in_integer ? 1 : 0;
     if (kept_ < kept_digit_count) {
-        digits_[kept_++] = digit;
+        if (digits != nullptr) {
+            digits[kept_] = digit;
+        }
+        ++kept_;
         if (kept_ <= leading_digit_count) {
             leading_ = leading_ * 10 + digit;
         }
@@ -57,7 +46,7 @@ int number_scan::mantissa_digit(unsigned char digit)
     return digit;
 }
 
-void number_scan::exponent_digit(unsigned char digit)
+void number_head::exponent_digit(unsigned char digit)
 {
     if (exponent_ < exponent_saturation) {
         exponent_ = exponent_ * 10 + digit;
@@ -67,7 +56,7 @@ void number_scan::exponent_digit(unsigned char digit)
     }
 }
 
-int number_scan::step(unsigned char byte)
+int number_head::step(unsigned char byte, unsigned char* digits)
 {
     const bool digit = is_digit_byte(byte);
     const auto value = static_cast<unsigned char>(byte - '0');
@@ -88,7 +77,7 @@ int number_scan::step(unsigned char byte)
     case number_state::integer_digits:
         if (digit) {
             state_ = number_state::integer_digits;
-            return mantissa_digit(value);
+            return mantissa_digit(value, digits);
         }
         if (state_ == number_state::integer_digits && byte == '.') {
             state_ = number_state::point_after;
@@ -100,7 +89,7 @@ int number_scan::step(unsigned char byte)
     case number_state::fraction_digits:
         if (digit) {
             state_ = number_state::fraction_digits;
-            return mantissa_digit(value);
+            return mantissa_digit(value, digits);
         }
         break;
     case number_state::exponent_mark:
@@ -125,12 +114,6 @@ int number_scan::step(unsigned char byte)
                                state_ == number_state::fraction_digits;
     state_ = mantissa_done && is_exponent_mark(byte) ? number_state::exponent_mark : number_state::not_a_number;
     return -1;
-}
-
-std::int64_t number_scan::magnitude() const
-{
-    const std::int64_t mantissa = integer_significant_ > 0 ? integer_significant_ : -fraction_leading_zeros_;
-    return exponent_negative_ ? mantissa - exponent_ : mantissa + exponent_;
 }
 
 namespace {

@@ -67,28 +67,17 @@ inline constexpr std::size_t kept_digit_count = 1024;
 // Exponents are read exactly up to this value; a larger one counts as this one.
 inline constexpr std::int64_t exponent_saturation = 1'000'000'000'000'000'000;
 
-// The reading of one token's bytes so far, as a number. Its value is
-// (-1)^negative * 0.d1 d2 d3 ... * 10^magnitude(), d1 the first non-zero digit.
-class number_scan {
+// The reading of one token's bytes so far, as a number, but for the digits it keeps. Its value
+// is (-1)^negative * 0.d1 d2 d3 ... * 10^magnitude(), d1 the first non-zero digit.
+class number_head {
 public:
-    // Leaves the digits uninitialised: only the first kept() of them are ever read.
-    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-member-init,hicpp-member-init)
-    number_scan() {}
+    // Back to an empty token.
+    void reset() { *this = number_head{}; }
 
-    // Back to an empty token; the digits stay as they are, unread.
-    void reset();
-
-    // Reads bytes of the token, none of them white space.
-    void feed(const unsigned char* begin, const unsigned char* end)
-    {
-        for (const unsigned char* byte = begin; byte != end; ++byte) {
-            step(*byte);
-        }
-    }
-
-    // Reads one byte; returns its digit when it is a significant digit of the mantissa beyond
-    // the kept ones, else -1.
-    int step(unsigned char byte);
+    // Reads one byte, and keeps its digit at `digits` (unless that is null) when it is one of the
+    // first kept_digit_count significant digits; returns the digit when it is a significant digit
+    // of the mantissa beyond those, else -1.
+    int step(unsigned char byte, unsigned char* digits);
 
     [[nodiscard]] number_state state() const { return state_; }
     // Whether the text read is a whole number of the grammar, or of sign? digit+.
@@ -104,17 +93,20 @@ public:
     // Significant digits read, from the first non-zero one on.
     [[nodiscard]] std::uint64_t significant() const { return significant_; }
     [[nodiscard]] std::size_t kept() const { return kept_; }
-    [[nodiscard]] const unsigned char* digits() const { return digits_.data(); } // values 0-9
     // The first min(kept(), 19) digits as an integer.
     [[nodiscard]] std::uint64_t leading() const { return leading_; }
     [[nodiscard]] bool nonzero_beyond_kept() const { return nonzero_beyond_kept_; }
     // The power of ten of 0.d1 d2 ...; meaningful when not is_zero().
-    [[nodiscard]] std::int64_t magnitude() const;
+    [[nodiscard]] std::int64_t magnitude() const
+    {
+        const std::int64_t mantissa = integer_significant_ > 0 ? integer_significant_ : -fraction_leading_zeros_;
+        return exponent_negative_ ? mantissa - exponent_ : mantissa + exponent_;
+    }
     // Whether the exponent written was beyond exponent_saturation.
     [[nodiscard]] bool exponent_saturated() const { return exponent_ >= exponent_saturation; }
 
 private:
-    int mantissa_digit(unsigned char digit);
+    int mantissa_digit(unsigned char digit, unsigned char* digits);
     void exponent_digit(unsigned char digit);
 
     number_state state_ = number_state::start;
@@ -127,5 +119,27 @@ private:
     std::int64_t integer_significant_ = 0;    // significant digits before the point
     std::int64_t fraction_leading_zeros_ = 0; // zeros after the point before the first significant digit
     std::int64_t exponent_ = 0;               // as written, without its sign, saturated
+};
+
+// The reading of one token's bytes so far with its kept digits.
+class number_scan : public number_head {
+public:
+    // Leaves the digits uninitialised: only the first kept() of them are ever read.
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-member-init,hicpp-member-init)
+    number_scan() {}
+
+    // Reads bytes of the token, none of them white space.
+    void feed(const unsigned char* begin, const unsigned char* end)
+    {
+        for (const unsigned char* byte = begin; byte != end; ++byte) {
+            step(*byte);
+        }
+    }
+
+    int step(unsigned char byte) { return number_head::step(byte, digits_.data()); }
+
+    [[nodiscard]] const unsigned char* digits() const { return digits_.data(); } // values 0-9
+
+private:
     std::array<unsigned char, kept_digit_count> digits_;
 };

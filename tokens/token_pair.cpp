@@ -60,9 +60,15 @@ namespace {
 
 enum class alike_end : unsigned char { both_ended, differ };
 
-// Reads both tokens on while their bytes are alike under the case setting, into `shared`;
-// stops where they differ or where one of them ends.
-alike_end read_alike(number_scan& shared, input_stream& player, input_stream& answer, bool case_sensitive)
+constexpr bool alike(unsigned char player, unsigned char answer, bool case_sensitive)
+{
+    return player == answer || (!case_sensitive && folded(player) == folded(answer));
+}
+
+// Reads both tokens on while their bytes are alike under the case setting, handing each run of
+// alike bytes to `take`; stops where they differ or where one of them ends.
+template <class Take>
+alike_end read_alike(input_stream& player, input_stream& answer, bool case_sensitive, Take take)
 {
     for (;;) {
         const int player_byte = player.peek();
@@ -77,17 +83,43 @@ alike_end read_alike(number_scan& shared, input_stream& player, input_stream& an
         const std::size_t count = std::min(player.available(), answer.available());
         std::size_t index = 0;
         while (index != count && !is_white_space(player_bytes[index]) &&
-               (player_bytes[index] == answer_bytes[index] ||
-                (!case_sensitive && folded(player_bytes[index]) == folded(answer_bytes[index])))) {
-            shared.step(answer_bytes[index]);
+               alike(player_bytes[index], answer_bytes[index], case_sensitive)) {
             ++index;
         }
+        take(answer_bytes, answer_bytes + index);
         player.consume(index);
         answer.consume(index);
         if (index == 0) {
             return alike_end::differ;
         }
     }
+}
+
+void skip_token(input_stream& side)
+{
+    while (side.fill()) {
+        const unsigned char* position = side.begin();
+        while (position != side.end() && !is_white_space(*position)) {
+            ++position;
+        }
+        side.consume_to(position);
+        if (position != side.end()) {
+            return;
+        }
+    }
+}
+
+// Two tokens compared as strings, with no number read.
+token_judgement judge_strings(input_stream& player, input_stream& answer, bool case_sensitive)
+{
+    token_judgement judgement;
+    if (read_alike(player, answer, case_sensitive, [](const unsigned char*, const unsigned char*) {}) ==
+        alike_end::differ) {
+        judgement.difference = token_difference::strings_differ;
+        skip_token(player);
+        skip_token(answer);
+    }
+    return judgement;
 }
 
 // Reads a side's token up to its next significant digit beyond the kept ones and returns that
@@ -174,7 +206,7 @@ tail_difference read_tails(number_scan& player_scan, input_stream& player, numbe
     }
 }
 
-answer_kind kind_of(const number_scan& answer, const token_settings& settings)
+answer_kind kind_of(const number_head& answer, const token_settings& settings)
 {
     if (settings.integers_exact && answer.is_integer()) {
         return answer_kind::integer;
@@ -390,13 +422,143 @@ token_judgement judge_within_tolerance(const number_scan& player, const number_s
     return judgement;
 }
 
-} // namespace
+// A value of up to 38 digits: digits * 10^power.
+struct short_value {
+    wide_unsigned digits;
+    std::int64_t power;
+};
 
-token_judgement judge_token_pair(const token_prefix& common, input_stream& player, input_stream& answer,
-                                 const token_settings& settings)
+constexpr std::int64_t wide_digits = 38;
+
+wide_unsigned power_of_ten_wide(std::int64_t power)
+{
+    wide_unsigned value = 1;
+    for (std::int64_t count = 0; count != power; ++count) {
+        value *= 10;
+    }
+    return value;
+}
+
+// Exact, at any powers.
+std::strong_ordering compare_short(short_value left, short_value right)
+{
+    if (left.digits == 0 || right.digits == 0) {
+        return (left.digits != 0) <=> (right.digits != 0);
+    }
+    if (left.power == right.power) {
+        return left.digits <=> right.digits;
+    }
+    const bool left_higher = left.power > right.power;
+    short_value& higher = left_higher ? left : right;
+    const short_value& lower = left_higher ? right : left;
+    const std::int64_t shift = higher.power - lower.power;
+    // 10^39 exceeds every value of 128 bits.
+    const bool beyond = shift > wide_digits || higher.digits > ~wide_unsigned{0} / power_of_ten_wide(shift);
+    const auto order =
+        beyond ? std::strong_ordering::greater : higher.digits * power_of_ten_wide(shift) <=> lower.digits;
+    return left_higher ? order : 0 <=> order;
+}
+
+short_value value_of(const number_head& head)
+{
+    return {head.leading(), head.magnitude() - static_cast<std::int64_t>(head.kept())};
+}
+
+// Where a side's token ends inside its buffer: at white space, or at the end of the data; null
+// where the buffer ends first and the token may go on.
+const unsigned char* token_end_in_buffer(input_stream& side)
+{
+    side.fill();
+    const unsigned char* position = side.begin();
+    while (position != side.end() && !is_white_space(*position)) {
+        ++position;
+    }
+    return position != side.end() || side.ended() ? position : nullptr;
+}
+
+number_head head_after(const number_head& common, const unsigned char* begin, const unsigned char* end)
+{
+    number_head head = common;
+    for (const unsigned char* byte = begin; byte != end; ++byte) {
+        head.step(*byte, nullptr);
+    }
+    return head;
+}
+
+constexpr std::size_t short_digits = 19;
+
+// Whether two numbers of up to 19 significant digits each are accepted, by integer arithmetic;
+// nullopt where their powers of ten lie too far apart for it.
+std::optional<bool> short_numbers_accepted(const number_head& player, const number_head& answer,
+                                           const token_settings& settings, answer_kind kind)
+{
+    const short_value output = value_of(player);
+    const short_value expected = value_of(answer);
+    const bool same_sign = player.negative() == answer.negative() || output.digits == 0 || expected.digits == 0;
+    if (kind == answer_kind::integer) {
+        return same_sign && compare_short(output, expected) == 0;
+    }
+    const std::int64_t low = std::min(output.power, expected.power);
+    if (std::max(output.power, expected.power) - low > static_cast<std::int64_t>(short_digits)) {
+        return std::nullopt;
+    }
+    const wide_unsigned s = output.digits * power_of_ten_wide(output.power - low);
+    const wide_unsigned a = expected.digits * power_of_ten_wide(expected.power - low);
+    const short_value error{same_sign ? (s > a ? s - a : a - s) : s + a, low};
+    const auto within = [&](const std::optional<decimal_tolerance>& tolerance, short_value limit) {
+        return tolerance && compare_short(error, limit) <= 0;
+    };
+    return within(settings.absolute, {settings.absolute ? settings.absolute->digits : 0,
+                                      settings.absolute ? settings.absolute->exponent : 0}) ||
+           within(settings.relative,
+                  {settings.relative ? static_cast<wide_unsigned>(settings.relative->digits) * expected.digits : 0,
+                   settings.relative ? settings.relative->exponent + expected.power : 0});
+}
+
+// The judgement of a pair that lies wholly in both buffers where it needs no more than a
+// number's first 19 digits, or where the answer is text; nullopt for every other pair, with
+// both streams as they were.
+std::optional<token_judgement> quick_judgement(const number_head& common, input_stream& player, input_stream& answer,
+                                               const token_settings& settings)
+{
+    const unsigned char* const player_end = token_end_in_buffer(player);
+    const unsigned char* const answer_end = token_end_in_buffer(answer);
+    if (player_end == nullptr || answer_end == nullptr) {
+        return std::nullopt;
+    }
+    const number_head answer_head = head_after(common, answer.begin(), answer_end);
+    token_judgement judgement;
+    judgement.compared_as = kind_of(answer_head, settings);
+    if (judgement.compared_as == answer_kind::string) {
+        const bool equal = std::equal(
+            player.begin(), player_end, answer.begin(), answer_end,
+            [&](unsigned char left, unsigned char right) { return alike(left, right, settings.case_sensitive); });
+        judgement.difference = equal ? token_difference::none : token_difference::strings_differ;
+    } else {
+        const number_head player_head = head_after(common, player.begin(), player_end);
+        if (player_head.is_number() && (player_head.kept() > short_digits || answer_head.kept() > short_digits)) {
+            return std::nullopt;
+        }
+        const std::optional<bool> accepted =
+            player_head.is_number() ? short_numbers_accepted(player_head, answer_head, settings, judgement.compared_as)
+                                    : std::optional<bool>{false};
+        if (!accepted || (*accepted == false && player_head.is_number())) {
+            return std::nullopt; // the full judgement gives the errors
+        }
+        judgement.difference = *accepted ? token_difference::none : token_difference::not_a_number;
+    }
+    player.consume_to(player_end);
+    answer.consume_to(answer_end);
+    return judgement;
+}
+
+// Any pair, read across buffers, with every digit of both numbers taken into account.
+token_judgement judge_in_full(const token_prefix& common, input_stream& player, input_stream& answer,
+                              const token_settings& settings)
 {
     number_scan player_scan = common.scan();
-    if (read_alike(player_scan, player, answer, settings.case_sensitive) == alike_end::both_ended) {
+    const auto take = [&](const unsigned char* begin, const unsigned char* end) { player_scan.feed(begin, end); };
+    if (read_alike(player, answer, settings.case_sensitive, take) == alike_end::both_ended) {
         token_judgement equal;
         equal.compared_as = kind_of(player_scan, settings);
         return equal;
@@ -417,4 +579,19 @@ token_judgement judge_token_pair(const token_prefix& common, input_stream& playe
         return judge_within_tolerance(player_scan, answer_scan, tails, settings);
     }
     return judgement;
+}
+
+} // namespace
+
+token_judgement judge_token_pair(const token_prefix& common, input_stream& player, input_stream& answer,
+                                 const token_settings& settings)
+{
+    // With integers exact and no tolerance, integers are compared by value and all else as text.
+    if (!settings.absolute && !settings.relative && !settings.integers_exact) {
+        return judge_strings(player, answer, settings.case_sensitive);
+    }
+    if (const std::optional<token_judgement> quick = quick_judgement(common.scan(), player, answer, settings)) {
+        return *quick;
+    }
+    return judge_in_full(common, player, answer, settings);
 }

@@ -59,7 +59,7 @@ public:
     token_prefix() = default;
     // Adds bytes of the token, none of them white space.
     void feed(const unsigned char* begin, const unsigned char* end) { scan_.feed(begin, end); }
-    void reset() { scan_.reset(); }
+    void reset() { scan_.number_head::reset(); }
 
     [[nodiscard]] const number_scan& scan() const { return scan_; }
 
