@@ -121,6 +121,121 @@ private:
     std::int64_t exponent_ = 0;               // as written, without its sign, saturated
 };
 
+namespace number_grammar {
+
+constexpr bool is_digit_byte(unsigned char byte)
+{
+    return static_cast<unsigned>(byte - '0') < 10U;
+}
+
+constexpr bool is_exponent_mark(unsigned char byte)
+{
+    return byte == 'e' || byte == 'E';
+}
+
+constexpr bool is_sign_byte(unsigned char byte)
+{
+    return byte == '+' || byte == '-';
+}
+
+inline constexpr std::size_t leading_digit_count = 19;
+
+} // namespace number_grammar
+
+inline int number_head::mantissa_digit(unsigned char digit, unsigned char* digits)
+{
+    const bool in_integer = state_ == number_state::integer_digits;
+    if (significant_ == 0 && digit == 0) {
+        fraction_leading_zeros_ += in_integer ? 0 : 1;
+        return -1;
+    }
+    ++significant_;
+    integer_significant_ += in_integer ? 1 : 0;
+    if (kept_ < kept_digit_count) {
+        if (digits != nullptr) {
+            digits[kept_] = digit;
+        }
+        ++kept_;
+        if (kept_ <= number_grammar::leading_digit_count) {
+            leading_ = leading_ * 10 + digit;
+        }
+        return -1;
+    }
+    nonzero_beyond_kept_ = nonzero_beyond_kept_ || digit != 0;
+    return digit;
+}
+
+inline void number_head::exponent_digit(unsigned char digit)
+{
+    if (exponent_ < exponent_saturation) {
+        exponent_ = exponent_ * 10 + digit;
+        if (exponent_ > exponent_saturation) {
+            exponent_ = exponent_saturation;
+        }
+    }
+}
+
+inline int number_head::step(unsigned char byte, unsigned char* digits)
+{
+    const bool digit = number_grammar::is_digit_byte(byte);
+    const auto value = static_cast<unsigned char>(byte - '0');
+    switch (state_) {
+    case number_state::start:
+        if (number_grammar::is_sign_byte(byte)) {
+            negative_ = byte == '-';
+            state_ = number_state::sign;
+            return -1;
+        }
+        [[fallthrough]];
+    case number_state::sign:
+        if (byte == '.') {
+            state_ = number_state::point_first;
+            return -1;
+        }
+        [[fallthrough]];
+    case number_state::integer_digits:
+        if (digit) {
+            state_ = number_state::integer_digits;
+            return mantissa_digit(value, digits);
+        }
+        if (state_ == number_state::integer_digits && byte == '.') {
+            state_ = number_state::point_after;
+            return -1;
+        }
+        break;
+    case number_state::point_first:
+    case number_state::point_after:
+    case number_state::fraction_digits:
+        if (digit) {
+            state_ = number_state::fraction_digits;
+            return mantissa_digit(value, digits);
+        }
+        break;
+    case number_state::exponent_mark:
+        if (number_grammar::is_sign_byte(byte)) {
+            exponent_negative_ = byte == '-';
+            state_ = number_state::exponent_sign;
+            return -1;
+        }
+        [[fallthrough]];
+    case number_state::exponent_sign:
+    case number_state::exponent_digits:
+        if (digit) {
+            state_ = number_state::exponent_digits;
+            exponent_digit(value);
+            return -1;
+        }
+        break;
+    case number_state::not_a_number:
+        return -1;
+    }
+    const bool mantissa_done = state_ == number_state::integer_digits || state_ == number_state::point_after ||
+                               state_ == number_state::fraction_digits;
+    state_ = mantissa_done && number_grammar::is_exponent_mark(byte) ? number_state::exponent_mark
+                                                                     : number_state::not_a_number;
+    return -1;
+}
+
 // The reading of one token's bytes so far with its kept digits.
 class number_scan : public number_head {
 public:

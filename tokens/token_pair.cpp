@@ -3,6 +3,7 @@
 #include "tokens/exact_decimal.hpp"
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -430,17 +431,33 @@ struct short_value {
 
 constexpr std::int64_t wide_digits = 38;
 
-wide_unsigned power_of_ten_wide(std::int64_t power)
+// 10^0 to 10^38, and the largest value that each of them multiplies without overflow.
+struct wide_powers {
+    std::array<wide_unsigned, wide_digits + 1> power;
+    std::array<wide_unsigned, wide_digits + 1> most_multiplied;
+};
+
+constexpr wide_powers make_wide_powers()
 {
+    wide_powers table{};
     wide_unsigned value = 1;
-    for (std::int64_t count = 0; count != power; ++count) {
+    for (std::size_t index = 0; index != table.power.size(); ++index) {
+        table.power[index] = value;
+        table.most_multiplied[index] = ~wide_unsigned{0} / value;
         value *= 10;
     }
-    return value;
+    return table;
+}
+
+constexpr wide_powers wide_power_table = make_wide_powers();
+
+wide_unsigned power_of_ten_wide(std::int64_t power)
+{
+    return wide_power_table.power[static_cast<std::size_t>(power)];
 }
 
 // Exact, at any powers.
-std::strong_ordering compare_short(short_value left, short_value right)
+std::strong_ordering compare_short(const short_value& left, const short_value& right)
 {
     if (left.digits == 0 || right.digits == 0) {
         return (left.digits != 0) <=> (right.digits != 0);
@@ -449,11 +466,12 @@ std::strong_ordering compare_short(short_value left, short_value right)
         return left.digits <=> right.digits;
     }
     const bool left_higher = left.power > right.power;
-    short_value& higher = left_higher ? left : right;
+    const short_value& higher = left_higher ? left : right;
     const short_value& lower = left_higher ? right : left;
     const std::int64_t shift = higher.power - lower.power;
     // 10^39 exceeds every value of 128 bits.
-    const bool beyond = shift > wide_digits || higher.digits > ~wide_unsigned{0} / power_of_ten_wide(shift);
+    const bool beyond =
+        shift > wide_digits || higher.digits > wide_power_table.most_multiplied[static_cast<std::size_t>(shift)];
     const auto order =
         beyond ? std::strong_ordering::greater : higher.digits * power_of_ten_wide(shift) <=> lower.digits;
     return left_higher ? order : 0 <=> order;
@@ -464,43 +482,36 @@ short_value value_of(const number_head& head)
     return {head.leading(), head.magnitude() - static_cast<std::int64_t>(head.kept())};
 }
 
-// Where a side's token ends inside its buffer: at white space, or at the end of the data; null
-// where the buffer ends first and the token may go on.
-const unsigned char* token_end_in_buffer(input_stream& side)
+// Reads a side's token into `head` as far as its buffer holds it, and returns where it ends: at
+// white space, or at the end of the data; null where the buffer ends first and the token may go on.
+const unsigned char* read_in_buffer(number_head& head, input_stream& side)
 {
     side.fill();
     const unsigned char* position = side.begin();
-    while (position != side.end() && !is_white_space(*position)) {
-        ++position;
+    for (; position != side.end() && !is_white_space(*position); ++position) {
+        head.step(*position, nullptr);
     }
     return position != side.end() || side.ended() ? position : nullptr;
 }
 
-number_head head_after(const number_head& common, const unsigned char* begin, const unsigned char* end)
-{
-    number_head head = common;
-    for (const unsigned char* byte = begin; byte != end; ++byte) {
-        head.step(*byte, nullptr);
-    }
-    return head;
-}
-
 constexpr std::size_t short_digits = 19;
 
-// Whether two numbers of up to 19 significant digits each are accepted, by integer arithmetic;
-// nullopt where their powers of ten lie too far apart for it.
-std::optional<bool> short_numbers_accepted(const number_head& player, const number_head& answer,
-                                           const token_settings& settings, answer_kind kind)
+enum class short_outcome : unsigned char { accepted, rejected, too_far_apart };
+
+// Whether two numbers of up to 19 significant digits each are accepted, by integer arithmetic,
+// unless their powers of ten lie too far apart for it.
+short_outcome short_numbers_accepted(const number_head& player, const number_head& answer,
+                                     const token_settings& settings, answer_kind kind)
 {
     const short_value output = value_of(player);
     const short_value expected = value_of(answer);
     const bool same_sign = player.negative() == answer.negative() || output.digits == 0 || expected.digits == 0;
     if (kind == answer_kind::integer) {
-        return same_sign && compare_short(output, expected) == 0;
+        return same_sign && compare_short(output, expected) == 0 ? short_outcome::accepted : short_outcome::rejected;
     }
     const std::int64_t low = std::min(output.power, expected.power);
     if (std::max(output.power, expected.power) - low > static_cast<std::int64_t>(short_digits)) {
-        return std::nullopt;
+        return short_outcome::too_far_apart;
     }
     const wide_unsigned s = output.digits * power_of_ten_wide(output.power - low);
     const wide_unsigned a = expected.digits * power_of_ten_wide(expected.power - low);
@@ -508,26 +519,28 @@ std::optional<bool> short_numbers_accepted(const number_head& player, const numb
     const auto within = [&](const std::optional<decimal_tolerance>& tolerance, short_value limit) {
         return tolerance && compare_short(error, limit) <= 0;
     };
-    return within(settings.absolute, {settings.absolute ? settings.absolute->digits : 0,
-                                      settings.absolute ? settings.absolute->exponent : 0}) ||
-           within(settings.relative,
-                  {settings.relative ? static_cast<wide_unsigned>(settings.relative->digits) * expected.digits : 0,
-                   settings.relative ? settings.relative->exponent + expected.power : 0});
+    const bool accepted =
+        within(settings.absolute, {settings.absolute ? settings.absolute->digits : 0,
+                                   settings.absolute ? settings.absolute->exponent : 0}) ||
+        within(settings.relative,
+               {settings.relative ? static_cast<wide_unsigned>(settings.relative->digits) * expected.digits : 0,
+                settings.relative ? settings.relative->exponent + expected.power : 0});
+    return accepted ? short_outcome::accepted : short_outcome::rejected;
 }
 
 // The judgement of a pair that lies wholly in both buffers where it needs no more than a
 // number's first 19 digits, or where the answer is text; nullopt for every other pair, with
 // both streams as they were.
-std::optional<token_judgement> quick_judgement(const number_head& common, input_stream& player, input_stream& answer,
-                                               const token_settings& settings)
+bool quick_judgement(const number_head& common, input_stream& player, input_stream& answer,
+                     const token_settings& settings, token_judgement& judgement)
 {
-    const unsigned char* const player_end = token_end_in_buffer(player);
-    const unsigned char* const answer_end = token_end_in_buffer(answer);
+    number_head player_head = common;
+    number_head answer_head = common;
+    const unsigned char* const player_end = read_in_buffer(player_head, player);
+    const unsigned char* const answer_end = read_in_buffer(answer_head, answer);
     if (player_end == nullptr || answer_end == nullptr) {
-        return std::nullopt;
+        return false;
     }
-    const number_head answer_head = head_after(common, answer.begin(), answer_end);
-    token_judgement judgement;
     judgement.compared_as = kind_of(answer_head, settings);
     if (judgement.compared_as == answer_kind::string) {
         const bool equal = std::equal(
@@ -535,21 +548,17 @@ std::optional<token_judgement> quick_judgement(const number_head& common, input_
             [&](unsigned char left, unsigned char right) { return alike(left, right, settings.case_sensitive); });
         judgement.difference = equal ? token_difference::none : token_difference::strings_differ;
     } else {
-        const number_head player_head = head_after(common, player.begin(), player_end);
-        if (player_head.is_number() && (player_head.kept() > short_digits || answer_head.kept() > short_digits)) {
-            return std::nullopt;
+        if (!player_head.is_number()) {
+            judgement.difference = token_difference::not_a_number;
+        } else if (player_head.kept() > short_digits || answer_head.kept() > short_digits ||
+                   short_numbers_accepted(player_head, answer_head, settings, judgement.compared_as) !=
+                       short_outcome::accepted) {
+            return false; // the full judgement gives the errors
         }
-        const std::optional<bool> accepted =
-            player_head.is_number() ? short_numbers_accepted(player_head, answer_head, settings, judgement.compared_as)
-                                    : std::optional<bool>{false};
-        if (!accepted || (*accepted == false && player_head.is_number())) {
-            return std::nullopt; // the full judgement gives the errors
-        }
-        judgement.difference = *accepted ? token_difference::none : token_difference::not_a_number;
     }
     player.consume_to(player_end);
     answer.consume_to(answer_end);
-    return judgement;
+    return true;
 }
 
 // Any pair, read across buffers, with every digit of both numbers taken into account.
@@ -590,8 +599,9 @@ token_judgement judge_token_pair(const token_prefix& common, input_stream& playe
     if (!settings.absolute && !settings.relative && !settings.integers_exact) {
         return judge_strings(player, answer, settings.case_sensitive);
     }
-    if (const std::optional<token_judgement> quick = quick_judgement(common.scan(), player, answer, settings)) {
-        return *quick;
+    token_judgement judgement;
+    if (quick_judgement(common.scan(), player, answer, settings, judgement)) {
+        return judgement;
     }
     return judge_in_full(common, player, answer, settings);
 }
