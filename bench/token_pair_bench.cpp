@@ -98,6 +98,30 @@ void skip_token(input_stream& side)
     }
 }
 
+// Passes over every pair of tokens, judging each when `Judge`; returns how many differ.
+template <bool Judge>
+std::size_t pass_over_pairs(input_stream& player, input_stream& answer, const token_settings& settings)
+{
+    std::size_t differences = 0;
+    for (;;) {
+        skip_space(player);
+        skip_space(answer);
+        if (player.peek() < 0 && answer.peek() < 0) {
+            return differences;
+        }
+        if constexpr (Judge) {
+            token_prefix common;
+            feed_alike(common, player, answer);
+            if (judge_token_pair(common, player, answer, settings).difference != token_difference::none) {
+                ++differences;
+            }
+        } else {
+            skip_token(player);
+            skip_token(answer);
+        }
+    }
+}
+
 template <bool Judge>
 void run_pairs(benchmark::State& state)
 {
@@ -111,25 +135,7 @@ void run_pairs(benchmark::State& state)
         answer_source.rewind();
         input_stream player(player_source);
         input_stream answer(answer_source);
-        std::size_t differences = 0;
-        for (;;) {
-            skip_space(player);
-            skip_space(answer);
-            if (player.peek() < 0 && answer.peek() < 0) {
-                break;
-            }
-            if constexpr (Judge) {
-                token_prefix common;
-                feed_alike(common, player, answer);
-                if (judge_token_pair(common, player, answer, settings).difference != token_difference::none) {
-                    ++differences;
-                }
-            } else {
-                skip_token(player);
-                skip_token(answer);
-            }
-        }
-        if (differences != 0) {
+        if (pass_over_pairs<Judge>(player, answer, settings) != 0) {
             state.SkipWithError("a pair was judged to differ");
             return;
         }

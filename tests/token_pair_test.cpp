@@ -517,6 +517,7 @@ namespace {
 
 // A short token near the grammar: signs, digits with leading zeros, points and exponent marks,
 // and now and then a byte that leaves it.
+// cppcheck-suppress constParameter ; drawing a number changes the engine
 std::string random_token(std::mt19937& random)
 {
     const auto chance = [&](unsigned percent) { return random() % 100 < percent; };
@@ -541,6 +542,7 @@ std::string random_token(std::mt19937& random)
 }
 
 // The answer's token changed a little: a byte replaced, added or removed, or a zero put in.
+// cppcheck-suppress constParameter ; drawing a number changes the engine
 std::string changed_token(std::string token, std::mt19937& random)
 {
     const std::string bytes = "0123456789.-+eE";

@@ -89,7 +89,9 @@ decimal_estimate round_estimate(std::uint64_t leading, std::int64_t exponent)
         --exponent;
     }
     std::uint64_t significand = leading / 10;
-    significand += leading % 10 >= 5 ? 1 : 0;
+    if (leading % 10 >= 5) {
+        ++significand;
+    }
     ++exponent;
     if (significand == 1'000) {
         significand = 100;

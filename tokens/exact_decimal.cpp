@@ -115,7 +115,7 @@ exact_decimal tolerance_value(const decimal_tolerance& tolerance)
 std::strong_ordering compare(const exact_decimal& left, const exact_decimal& right)
 {
     if (left.is_zero() || right.is_zero()) {
-        return !left.is_zero() <=> !right.is_zero();
+        return static_cast<int>(!left.is_zero()) <=> static_cast<int>(!right.is_zero());
     }
     if (left.exponent != right.exponent) {
         return left.exponent <=> right.exponent;
