@@ -1,5 +1,7 @@
 #pragma once
 
+#include "numbers/number_read.hpp"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -123,19 +125,9 @@ private:
 
 namespace number_grammar {
 
-constexpr bool is_digit_byte(unsigned char byte)
-{
-    return static_cast<unsigned>(byte - '0') < 10U;
-}
-
 constexpr bool is_exponent_mark(unsigned char byte)
 {
     return byte == 'e' || byte == 'E';
-}
-
-constexpr bool is_sign_byte(unsigned char byte)
-{
-    return byte == '+' || byte == '-';
 }
 
 inline constexpr std::size_t leading_digit_count = 19;
@@ -177,11 +169,11 @@ inline void number_head::exponent_digit(unsigned char digit)
 
 inline int number_head::step(unsigned char byte, unsigned char* digits)
 {
-    const bool digit = number_grammar::is_digit_byte(byte);
+    const bool digit = number_detail::is_digit(byte);
     const auto value = static_cast<unsigned char>(byte - '0');
     switch (state_) {
     case number_state::start:
-        if (number_grammar::is_sign_byte(byte)) {
+        if (number_detail::is_sign(byte)) {
             negative_ = byte == '-';
             state_ = number_state::sign;
             return -1;
@@ -212,7 +204,7 @@ inline int number_head::step(unsigned char byte, unsigned char* digits)
         }
         break;
     case number_state::exponent_mark:
-        if (number_grammar::is_sign_byte(byte)) {
+        if (number_detail::is_sign(byte)) {
             exponent_negative_ = byte == '-';
             state_ = number_state::exponent_sign;
             return -1;

@@ -7,9 +7,9 @@
 
 namespace {
 
-constexpr bool is_white_space(int byte)
+bool is_white_space(int byte)
 {
-    return byte == 0x20 || (byte >= 0x09 && byte <= 0x0D);
+    return byte >= 0 && number_detail::is_space(static_cast<unsigned>(byte));
 }
 
 constexpr unsigned char folded(unsigned char byte)
