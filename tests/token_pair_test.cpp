@@ -404,6 +404,23 @@ TEST(TokenPair, GivesTheOutputTheBenefitOfTheDoubtBeyondTheKeptDigitsOfDifferent
     }
 }
 
+// A relative tolerance of an answer with more significant digits than are kept bounds the error
+// by more digits than are kept: the output gets the benefit of the doubt there too.
+TEST(TokenPair, GivesTheOutputTheBenefitOfTheDoubtBeyondTheKeptDigitsOfARelativeBound)
+{
+    const std::string digits = digits_of(5'000, 6);
+    const std::string answer = "1." + digits;
+    const std::string places = std::to_string(digits.size() + 6);
+    const std::string on_bound = token_model::multiply("1" + digits, "1000001") + "e-" + places;
+    const std::string past_bound =
+        token_model::multiply("1" + digits, "1000001") + "1e-" + std::to_string(digits.size() + 7);
+    EXPECT_EQ(name_of(token_model::judge(on_bound, answer, relative_6)), name_of(verdict::accepted));
+    EXPECT_EQ(name_of(token_model::judge(past_bound, answer, relative_6)), name_of(verdict::outside_tolerance));
+    for (const std::string& output : {on_bound, past_bound}) {
+        expect_everywhere(output, answer, relative_6, verdict::accepted, some_splits(output, answer), long_layouts());
+    }
+}
+
 // Exponents beyond the model's arithmetic, with verdicts that follow from the sizes alone.
 TEST(TokenPair, DecidesHugeExponentsBySize)
 {
