@@ -378,6 +378,8 @@ TEST(TokenPair, JudgesLongNumbersAsTheModelDoes)
             {"1.0000010" + std::string(length, '0') + "1", "1"},
             {"1.0000009" + std::string(length, '9'), "1"},
             {"1" + std::string(length, '0') + ".000001", "1" + std::string(length, '0')},
+            {"1" + std::string(length, '0') + ".0000010000001", "1" + std::string(length, '0')},
+            {"1" + std::string(length, '0') + ".0000009999999", "1" + std::string(length, '0')},
         };
         for (const auto& [output, answer] : real_pairs) {
             expect_long_as_model(output, answer, absolute_6);

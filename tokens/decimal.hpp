@@ -3,6 +3,7 @@
 #include "numbers/number_read.hpp"
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -106,6 +107,16 @@ public:
     }
     // Whether the exponent written was beyond exponent_saturation.
     [[nodiscard]] bool exponent_saturated() const { return exponent_ >= exponent_saturation; }
+
+    // Whether the next digit would go on a run of mantissa digits past the kept ones.
+    [[nodiscard]] bool in_digits_beyond_kept() const
+    {
+        return kept_ == kept_digit_count &&
+               (state_ == number_state::integer_digits || state_ == number_state::fraction_digits);
+    }
+    // Reads the run of digits that starts at `begin` (in_digits_beyond_kept() must hold), eight
+    // at a time, and returns the first byte after it.
+    const unsigned char* pass_digits_beyond_kept(const unsigned char* begin, const unsigned char* end);
 
 private:
     int mantissa_digit(unsigned char digit, unsigned char* digits);
@@ -228,6 +239,33 @@ inline int number_head::step(unsigned char byte, unsigned char* digits)
     return -1;
 }
 
+inline const unsigned char* number_head::pass_digits_beyond_kept(const unsigned char* begin, const unsigned char* end)
+{
+    constexpr std::uint64_t zeros = 0x3030303030303030U;
+    const unsigned char* position = begin;
+    bool nonzero = false;
+    for (; end - position >= 8; position += 8) {
+        const std::uint64_t word = number_detail::load_word(position);
+        const std::uint64_t stops = number_detail::non_digit_bits(word);
+        if (stops != 0) {
+            nonzero = nonzero || ((word ^ zeros) & number_detail::bytes_before(stops)) != 0;
+            position += std::countr_zero(stops) / 8;
+            break;
+        }
+        nonzero = nonzero || word != zeros;
+    }
+    if (end - position < 8) {
+        for (; position != end && number_detail::is_digit(*position); ++position) {
+            nonzero = nonzero || *position != '0';
+        }
+    }
+    const auto count = static_cast<std::uint64_t>(position - begin);
+    significant_ += count;
+    integer_significant_ += state_ == number_state::integer_digits ? static_cast<std::int64_t>(count) : 0;
+    nonzero_beyond_kept_ = nonzero_beyond_kept_ || nonzero;
+    return position;
+}
+
 // The reading of one token's bytes so far with its kept digits.
 class number_scan : public number_head {
 public:
@@ -238,8 +276,12 @@ public:
     // Reads bytes of the token, none of them white space.
     void feed(const unsigned char* begin, const unsigned char* end)
     {
-        for (const unsigned char* byte = begin; byte != end; ++byte) {
-            step(*byte);
+        const unsigned char* byte = begin;
+        while (byte != end) {
+            byte = in_digits_beyond_kept() ? pass_digits_beyond_kept(byte, end) : byte;
+            if (byte != end) {
+                step(*byte++);
+            }
         }
     }
 
