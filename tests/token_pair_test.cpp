@@ -69,23 +69,28 @@ std::size_t common_prefix_length(const std::string& left, const std::string& rig
         left.begin());
 }
 
+// What follows each token: white space and more text, or nothing (the token ends the data).
+enum class token_ending { followed, data_end };
+
 // One run of the judgement as the token loop makes it: the first `prefix` bytes (which both tokens
-// hold alike) fed in two pieces, each stream at the byte after them in blocks of `layout`, and a
-// white space and more text after each token. Checks that each stream is left at that white space.
+// hold alike) fed in two pieces, each stream at the byte after them in blocks of `layout`, and
+// after each token what `ending` says. Checks that each stream is left just after its token.
 token_judgement judge_split(const std::string& output, const std::string& answer, const token_settings& settings,
-                            std::size_t prefix, const std::vector<std::size_t>& layout)
+                            std::size_t prefix, const std::vector<std::size_t>& layout,
+                            token_ending ending = token_ending::followed)
 {
     token_prefix common;
     const auto* const bytes = reinterpret_cast<const unsigned char*>(answer.data());
     common.feed(bytes, bytes + prefix / 2);
     common.feed(bytes + prefix / 2, bytes + prefix);
-    memory_source output_source(output.substr(prefix) + "\nnext", layout);
-    memory_source answer_source(answer.substr(prefix) + " next", layout);
+    const bool followed = ending == token_ending::followed;
+    memory_source output_source(output.substr(prefix) + (followed ? "\nnext" : ""), layout);
+    memory_source answer_source(answer.substr(prefix) + (followed ? " next" : ""), layout);
     input_stream output_stream(output_source, 4096);
     input_stream answer_stream(answer_source, 4096);
     const token_judgement judgement = judge_token_pair(common, output_stream, answer_stream, settings);
-    EXPECT_EQ(output_stream.peek(), '\n') << "the output's stream must stand just after its token";
-    EXPECT_EQ(answer_stream.peek(), ' ') << "the answer's stream must stand just after its token";
+    EXPECT_EQ(output_stream.peek(), followed ? '\n' : -1) << "the output's stream must stand just after its token";
+    EXPECT_EQ(answer_stream.peek(), followed ? ' ' : -1) << "the answer's stream must stand just after its token";
     return judgement;
 }
 
@@ -103,19 +108,23 @@ std::string describe(const std::string& output, const std::string& answer, const
     return text;
 }
 
-// Judges the pair at every split of the common prefix in `splits` and each layout, and expects
-// `expected` from each.
+// Judges the pair at every split of the common prefix in `splits`, each layout and each ending, and
+// expects `expected` from each.
 void expect_everywhere(const std::string& output, const std::string& answer, const token_model::settings& rules,
                        token_model::verdict expected, const std::vector<std::size_t>& splits,
-                       const std::vector<std::vector<std::size_t>>& layouts)
+                       const std::vector<std::vector<std::size_t>>& layouts,
+                       const std::vector<token_ending>& endings = {token_ending::followed, token_ending::data_end})
 {
     const token_settings settings = settings_of(rules);
     for (const std::size_t prefix : splits) {
         for (const auto& layout : layouts) {
-            const token_model::verdict got =
-                verdict_of(judge_split(output, answer, settings, prefix, layout).difference);
-            ASSERT_EQ(name_of(got), name_of(expected))
-                << describe(output, answer, rules) << ", prefix " << prefix << ", " << describe_layout(layout);
+            for (const token_ending ending : endings) {
+                const token_model::verdict got =
+                    verdict_of(judge_split(output, answer, settings, prefix, layout, ending).difference);
+                ASSERT_EQ(name_of(got), name_of(expected))
+                    << describe(output, answer, rules) << ", prefix " << prefix << ", " << describe_layout(layout)
+                    << (ending == token_ending::followed ? "" : ", at the end of the data");
+            }
         }
     }
 }
@@ -338,7 +347,7 @@ const std::vector<std::vector<std::size_t>>& long_layouts()
 void expect_long_as_model(const std::string& output, const std::string& answer, const token_model::settings& rules)
 {
     expect_everywhere(output, answer, rules, token_model::judge(output, answer, rules), some_splits(output, answer),
-                      long_layouts());
+                      long_layouts(), {token_ending::followed});
 }
 
 } // namespace
