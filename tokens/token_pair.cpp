@@ -7,12 +7,12 @@
 
 namespace {
 
-bool is_white_space(int byte)
+bool ends_token(int byte)
 {
     return byte >= 0 && number_detail::is_space(static_cast<unsigned>(byte));
 }
 
-constexpr unsigned char folded(unsigned char byte)
+constexpr unsigned char ascii_lower(unsigned char byte)
 {
     return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte - 'A' + 'a') : byte;
 }
@@ -35,7 +35,7 @@ std::optional<decimal_tolerance> parse_tolerance(std::string_view text)
 {
     number_scan scan;
     for (const char byte : text) {
-        if (is_white_space(static_cast<unsigned char>(byte))) {
+        if (ends_token(static_cast<unsigned char>(byte))) {
             return std::nullopt;
         }
         scan.step(static_cast<unsigned char>(byte));
@@ -61,9 +61,9 @@ namespace {
 
 enum class alike_end : unsigned char { both_ended, differ };
 
-constexpr bool alike(unsigned char player, unsigned char answer, bool case_sensitive)
+constexpr bool alike_bytes(unsigned char player, unsigned char answer, bool case_sensitive)
 {
-    return player == answer || (!case_sensitive && folded(player) == folded(answer));
+    return player == answer || (!case_sensitive && ascii_lower(player) == ascii_lower(answer));
 }
 
 // Reads both tokens on while their bytes are alike under the case setting, handing each run of
@@ -74,8 +74,8 @@ alike_end read_alike(input_stream& player, input_stream& answer, bool case_sensi
     for (;;) {
         const int player_byte = player.peek();
         const int answer_byte = answer.peek();
-        const bool player_ended = player_byte < 0 || is_white_space(player_byte);
-        const bool answer_ended = answer_byte < 0 || is_white_space(answer_byte);
+        const bool player_ended = player_byte < 0 || ends_token(player_byte);
+        const bool answer_ended = answer_byte < 0 || ends_token(answer_byte);
         if (player_ended || answer_ended) {
             return player_ended && answer_ended ? alike_end::both_ended : alike_end::differ;
         }
@@ -83,8 +83,8 @@ alike_end read_alike(input_stream& player, input_stream& answer, bool case_sensi
         const unsigned char* const answer_bytes = answer.begin();
         const std::size_t count = std::min(player.available(), answer.available());
         std::size_t index = 0;
-        while (index != count && !is_white_space(player_bytes[index]) &&
-               alike(player_bytes[index], answer_bytes[index], case_sensitive)) {
+        while (index != count && !ends_token(player_bytes[index]) &&
+               alike_bytes(player_bytes[index], answer_bytes[index], case_sensitive)) {
             ++index;
         }
         take(answer_bytes, answer_bytes + index);
@@ -100,7 +100,7 @@ void skip_token(input_stream& side)
 {
     while (side.fill()) {
         const unsigned char* position = side.begin();
-        while (position != side.end() && !is_white_space(*position)) {
+        while (position != side.end() && !ends_token(*position)) {
             ++position;
         }
         side.consume_to(position);
@@ -130,7 +130,7 @@ int next_tail_digit(number_scan& scan, input_stream& side)
     while (side.fill()) {
         const unsigned char* position = side.begin();
         const unsigned char* const end = side.end();
-        while (position != end && !is_white_space(*position)) {
+        while (position != end && !ends_token(*position)) {
             const int digit = scan.step(*position++);
             if (digit >= 0) {
                 side.consume_to(position);
@@ -253,7 +253,7 @@ magnitude_bounds magnitude_of(const number_scan& scan)
     magnitude_bounds magnitude{.low = kept_magnitude(scan), .high = {}, .inexact = scan.nonzero_beyond_kept()};
     magnitude.high =
         magnitude.inexact
-            ? sum(magnitude.low, power_of_ten(scan.magnitude() - static_cast<std::int64_t>(kept_digit_count)))
+            ? exact_sum(magnitude.low, power_of_ten(scan.magnitude() - static_cast<std::int64_t>(kept_digit_count)))
             : magnitude.low;
     return magnitude;
 }
@@ -269,10 +269,10 @@ void bound_far_below(magnitude_bounds& smaller, std::int64_t larger_power)
 }
 
 // base + steps * 10^power, which must not be negative.
-exact_decimal moved(const exact_decimal& base, wide_signed steps, std::int64_t power)
+exact_decimal offset_by(const exact_decimal& base, wide_signed steps, std::int64_t power)
 {
     const exact_decimal step = integer_value(static_cast<wide_unsigned>(steps < 0 ? -steps : steps), power);
-    return steps < 0 ? difference(base, step) : sum(base, step);
+    return steps < 0 ? exact_difference(base, step) : exact_sum(base, step);
 }
 
 // |s - a| for numbers of the same sign and power of ten, from their kept digits and the
@@ -282,9 +282,10 @@ bounds error_of_aligned(const number_scan& player, const number_scan& answer, co
 {
     const exact_decimal player_kept = kept_magnitude(player);
     const exact_decimal answer_kept = kept_magnitude(answer);
-    const auto kept_order = compare(player_kept, answer_kept);
+    const auto kept_order = exact_compare(player_kept, answer_kept);
     bounds error;
-    error.low = kept_order >= 0 ? difference(player_kept, answer_kept) : difference(answer_kept, player_kept);
+    error.low =
+        kept_order >= 0 ? exact_difference(player_kept, answer_kept) : exact_difference(answer_kept, player_kept);
     error.high = error.low;
     if (tails.is_zero()) {
         return error;
@@ -301,8 +302,8 @@ bounds error_of_aligned(const number_scan& player, const number_scan& answer, co
     const std::int64_t power = addable ? last_kept - places : std::max(last_kept - places + 38, last_kept - margin);
     const wide_signed near = addable ? steps : (steps > 0 ? 0 : -1);
     const int rest = addable ? tails.rest_order * sign : 1;
-    const exact_decimal at = moved(error.low, near, power);
-    const exact_decimal beyond = moved(error.low, near + rest, power);
+    const exact_decimal at = offset_by(error.low, near, power);
+    const exact_decimal beyond = offset_by(error.low, near + rest, power);
     const bool beyond_is_higher = rest > 0;
     error.low = rest == 0 || beyond_is_higher ? at : beyond;
     error.high = rest == 0 || !beyond_is_higher ? at : beyond;
@@ -316,21 +317,21 @@ bounds error_of_bounds(const magnitude_bounds& player, const magnitude_bounds& a
     bounds error;
     error.low_open = player.inexact || answer.inexact;
     if (opposite_signs) {
-        error.low = sum(player.low, answer.low);
-        error.high = sum(player.high, answer.high);
-    } else if (compare(player.low, answer.high) >= 0) {
-        error.low = difference(player.low, answer.high);
-        error.high = difference(player.high, answer.low);
-    } else if (compare(answer.low, player.high) >= 0) {
-        error.low = difference(answer.low, player.high);
-        error.high = difference(answer.high, player.low);
+        error.low = exact_sum(player.low, answer.low);
+        error.high = exact_sum(player.high, answer.high);
+    } else if (exact_compare(player.low, answer.high) >= 0) {
+        error.low = exact_difference(player.low, answer.high);
+        error.high = exact_difference(player.high, answer.low);
+    } else if (exact_compare(answer.low, player.high) >= 0) {
+        error.low = exact_difference(answer.low, player.high);
+        error.high = exact_difference(answer.high, player.low);
     } else {
         // Overlapping bounds: non-zero numbers of different powers of ten, so never equal.
         error.low = exact_decimal{};
         error.low_open = true;
-        const exact_decimal above = difference(player.high, answer.low);
-        const exact_decimal below = difference(answer.high, player.low);
-        error.high = compare(above, below) >= 0 ? above : below;
+        const exact_decimal above = exact_difference(player.high, answer.low);
+        const exact_decimal below = exact_difference(answer.high, player.low);
+        error.high = exact_compare(above, below) >= 0 ? above : below;
     }
     return error;
 }
@@ -350,7 +351,7 @@ bounds error_of(const number_scan& player, const number_scan& answer, const magn
 // limit_open).
 bool surely_above(const bounds& error, const exact_decimal& limit, bool limit_open)
 {
-    const auto order = compare(error.low, limit);
+    const auto order = exact_compare(error.low, limit);
     return order > 0 || (order == 0 && (error.low_open || limit_open));
 }
 
@@ -406,7 +407,7 @@ token_judgement judge_within_tolerance(const number_scan& player, const number_s
     const bounds error = error_of(player, answer, player_magnitude, answer_magnitude, tails);
     bool accepted = settings.absolute && !surely_above(error, tolerance_value(*settings.absolute), false);
     if (settings.relative && !accepted) {
-        const exact_decimal limit = product(answer_magnitude.high, *settings.relative);
+        const exact_decimal limit = exact_product(answer_magnitude.high, *settings.relative);
         accepted = !surely_above(error, limit, answer_magnitude.inexact && settings.relative->digits != 0);
     }
     token_judgement judgement;
@@ -488,7 +489,7 @@ const unsigned char* read_in_buffer(number_head& head, input_stream& side)
 {
     side.fill();
     const unsigned char* position = side.begin();
-    for (; position != side.end() && !is_white_space(*position); ++position) {
+    for (; position != side.end() && !ends_token(*position); ++position) {
         head.step(*position, nullptr);
     }
     return position != side.end() || side.ended() ? position : nullptr;
@@ -545,7 +546,7 @@ bool quick_judgement(const number_head& common, input_stream& player, input_stre
     if (judgement.compared_as == answer_kind::string) {
         const bool equal = std::equal(
             player.begin(), player_end, answer.begin(), answer_end,
-            [&](unsigned char left, unsigned char right) { return alike(left, right, settings.case_sensitive); });
+            [&](unsigned char left, unsigned char right) { return alike_bytes(left, right, settings.case_sensitive); });
         judgement.difference = equal ? token_difference::none : token_difference::strings_differ;
     } else {
         if (!player_head.is_number()) {
