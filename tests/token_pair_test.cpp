@@ -108,22 +108,40 @@ std::string describe(const std::string& output, const std::string& answer, const
     return text;
 }
 
+// A pair of tokens, its settings and the verdict expected of it.
+struct expected_pair {
+    const std::string& output;
+    const std::string& answer;
+    const token_model::settings& rules;
+    token_model::verdict expected;
+};
+
+// Judges the pair behind a prefix of `prefix` bytes in `layout` with each ending, and expects its
+// verdict from each.
+void expect_at(const expected_pair& pair, std::size_t prefix, const std::vector<std::size_t>& layout,
+               const std::vector<token_ending>& endings)
+{
+    const token_settings settings = settings_of(pair.rules);
+    for (const token_ending ending : endings) {
+        const token_model::verdict got =
+            verdict_of(judge_split(pair.output, pair.answer, settings, prefix, layout, ending).difference);
+        ASSERT_EQ(name_of(got), name_of(pair.expected))
+            << describe(pair.output, pair.answer, pair.rules) << ", prefix " << prefix << ", "
+            << describe_layout(layout) << (ending == token_ending::followed ? "" : ", at the end of the data");
+    }
+}
+
 // Judges the pair at every split of the common prefix in `splits`, each layout and each ending, and
-// expects `expected` from each.
-void expect_everywhere(const std::string& output, const std::string& answer, const token_model::settings& rules,
-                       token_model::verdict expected, const std::vector<std::size_t>& splits,
+// expects its verdict from each.
+void expect_everywhere(const expected_pair& pair, const std::vector<std::size_t>& splits,
                        const std::vector<std::vector<std::size_t>>& layouts,
                        const std::vector<token_ending>& endings = {token_ending::followed, token_ending::data_end})
 {
-    const token_settings settings = settings_of(rules);
     for (const std::size_t prefix : splits) {
         for (const auto& layout : layouts) {
-            for (const token_ending ending : endings) {
-                const token_model::verdict got =
-                    verdict_of(judge_split(output, answer, settings, prefix, layout, ending).difference);
-                ASSERT_EQ(name_of(got), name_of(expected))
-                    << describe(output, answer, rules) << ", prefix " << prefix << ", " << describe_layout(layout)
-                    << (ending == token_ending::followed ? "" : ", at the end of the data");
+            expect_at(pair, prefix, layout, endings);
+            if (testing::Test::HasFatalFailure()) {
+                return;
             }
         }
     }
@@ -146,7 +164,7 @@ const std::vector<std::vector<std::size_t>>& short_layouts()
 
 void expect_as_model(const std::string& output, const std::string& answer, const token_model::settings& rules)
 {
-    expect_everywhere(output, answer, rules, token_model::judge(output, answer, rules), every_split(output, answer),
+    expect_everywhere({output, answer, rules, token_model::judge(output, answer, rules)}, every_split(output, answer),
                       short_layouts());
 }
 
@@ -346,7 +364,7 @@ const std::vector<std::vector<std::size_t>>& long_layouts()
 
 void expect_long_as_model(const std::string& output, const std::string& answer, const token_model::settings& rules)
 {
-    expect_everywhere(output, answer, rules, token_model::judge(output, answer, rules), some_splits(output, answer),
+    expect_everywhere({output, answer, rules, token_model::judge(output, answer, rules)}, some_splits(output, answer),
                       long_layouts(), {token_ending::followed});
 }
 
@@ -411,7 +429,7 @@ TEST(TokenPair, GivesTheOutputTheBenefitOfTheDoubtBeyondTheKeptDigitsOfDifferent
     };
     for (const auto& [output, answer] : pairs) {
         EXPECT_EQ(name_of(token_model::judge(output, answer, absolute_6)), name_of(verdict::outside_tolerance));
-        expect_everywhere(output, answer, absolute_6, verdict::accepted, some_splits(output, answer), long_layouts());
+        expect_everywhere({output, answer, absolute_6, verdict::accepted}, some_splits(output, answer), long_layouts());
     }
 }
 
@@ -428,7 +446,7 @@ TEST(TokenPair, GivesTheOutputTheBenefitOfTheDoubtBeyondTheKeptDigitsOfARelative
     EXPECT_EQ(name_of(token_model::judge(on_bound, answer, relative_6)), name_of(verdict::accepted));
     EXPECT_EQ(name_of(token_model::judge(past_bound, answer, relative_6)), name_of(verdict::outside_tolerance));
     for (const std::string& output : {on_bound, past_bound}) {
-        expect_everywhere(output, answer, relative_6, verdict::accepted, some_splits(output, answer), long_layouts());
+        expect_everywhere({output, answer, relative_6, verdict::accepted}, some_splits(output, answer), long_layouts());
     }
 }
 
@@ -456,7 +474,7 @@ TEST(TokenPair, DecidesHugeExponentsBySize)
         {"0e" + huge, "0", integers, verdict::accepted},
     };
     for (const pair_case& row : cases) {
-        expect_everywhere(row.output, row.answer, row.rules, row.expected, every_split(row.output, row.answer),
+        expect_everywhere({row.output, row.answer, row.rules, row.expected}, every_split(row.output, row.answer),
                           short_layouts());
     }
 }
