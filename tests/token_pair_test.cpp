@@ -69,23 +69,28 @@ std::size_t common_prefix_length(const std::string& left, const std::string& rig
         left.begin());
 }
 
+// What follows each token: white space and more text, or nothing (the token ends the data).
+enum class token_ending { followed, data_end };
+
 // One run of the judgement as the token loop makes it: the first `prefix` bytes (which both tokens
-// hold alike) fed in two pieces, each stream at the byte after them in blocks of `layout`, and a
-// white space and more text after each token. Checks that each stream is left at that white space.
+// hold alike) fed in two pieces, each stream at the byte after them in blocks of `layout`, and
+// after each token what `ending` says. Checks that each stream is left just after its token.
 token_judgement judge_split(const std::string& output, const std::string& answer, const token_settings& settings,
-                            std::size_t prefix, const std::vector<std::size_t>& layout)
+                            std::size_t prefix, const std::vector<std::size_t>& layout,
+                            token_ending ending = token_ending::followed)
 {
     token_prefix common;
     const auto* const bytes = reinterpret_cast<const unsigned char*>(answer.data());
     common.feed(bytes, bytes + prefix / 2);
     common.feed(bytes + prefix / 2, bytes + prefix);
-    memory_source output_source(output.substr(prefix) + "\nnext", layout);
-    memory_source answer_source(answer.substr(prefix) + " next", layout);
+    const bool followed = ending == token_ending::followed;
+    memory_source output_source(output.substr(prefix) + (followed ? "\nnext" : ""), layout);
+    memory_source answer_source(answer.substr(prefix) + (followed ? " next" : ""), layout);
     input_stream output_stream(output_source, 4096);
     input_stream answer_stream(answer_source, 4096);
     const token_judgement judgement = judge_token_pair(common, output_stream, answer_stream, settings);
-    EXPECT_EQ(output_stream.peek(), '\n') << "the output's stream must stand just after its token";
-    EXPECT_EQ(answer_stream.peek(), ' ') << "the answer's stream must stand just after its token";
+    EXPECT_EQ(output_stream.peek(), followed ? '\n' : -1) << "the output's stream must stand just after its token";
+    EXPECT_EQ(answer_stream.peek(), followed ? ' ' : -1) << "the answer's stream must stand just after its token";
     return judgement;
 }
 
@@ -103,19 +108,41 @@ std::string describe(const std::string& output, const std::string& answer, const
     return text;
 }
 
-// Judges the pair at every split of the common prefix in `splits` and each layout, and expects
-// `expected` from each.
-void expect_everywhere(const std::string& output, const std::string& answer, const token_model::settings& rules,
-                       token_model::verdict expected, const std::vector<std::size_t>& splits,
-                       const std::vector<std::vector<std::size_t>>& layouts)
+// A pair of tokens, its settings and the verdict expected of it.
+struct expected_pair {
+    const std::string& output;
+    const std::string& answer;
+    const token_model::settings& rules;
+    token_model::verdict expected;
+};
+
+// Judges the pair behind a prefix of `prefix` bytes in `layout` with each ending, and expects its
+// verdict from each.
+void expect_at(const expected_pair& pair, std::size_t prefix, const std::vector<std::size_t>& layout,
+               const std::vector<token_ending>& endings)
 {
-    const token_settings settings = settings_of(rules);
+    const token_settings settings = settings_of(pair.rules);
+    for (const token_ending ending : endings) {
+        const token_model::verdict got =
+            verdict_of(judge_split(pair.output, pair.answer, settings, prefix, layout, ending).difference);
+        ASSERT_EQ(name_of(got), name_of(pair.expected))
+            << describe(pair.output, pair.answer, pair.rules) << ", prefix " << prefix << ", "
+            << describe_layout(layout) << (ending == token_ending::followed ? "" : ", at the end of the data");
+    }
+}
+
+// Judges the pair at every split of the common prefix in `splits`, each layout and each ending, and
+// expects its verdict from each.
+void expect_everywhere(const expected_pair& pair, const std::vector<std::size_t>& splits,
+                       const std::vector<std::vector<std::size_t>>& layouts,
+                       const std::vector<token_ending>& endings = {token_ending::followed, token_ending::data_end})
+{
     for (const std::size_t prefix : splits) {
         for (const auto& layout : layouts) {
-            const token_model::verdict got =
-                verdict_of(judge_split(output, answer, settings, prefix, layout).difference);
-            ASSERT_EQ(name_of(got), name_of(expected))
-                << describe(output, answer, rules) << ", prefix " << prefix << ", " << describe_layout(layout);
+            expect_at(pair, prefix, layout, endings);
+            if (testing::Test::HasFatalFailure()) {
+                return;
+            }
         }
     }
 }
@@ -137,7 +164,7 @@ const std::vector<std::vector<std::size_t>>& short_layouts()
 
 void expect_as_model(const std::string& output, const std::string& answer, const token_model::settings& rules)
 {
-    expect_everywhere(output, answer, rules, token_model::judge(output, answer, rules), every_split(output, answer),
+    expect_everywhere({output, answer, rules, token_model::judge(output, answer, rules)}, every_split(output, answer),
                       short_layouts());
 }
 
@@ -337,8 +364,8 @@ const std::vector<std::vector<std::size_t>>& long_layouts()
 
 void expect_long_as_model(const std::string& output, const std::string& answer, const token_model::settings& rules)
 {
-    expect_everywhere(output, answer, rules, token_model::judge(output, answer, rules), some_splits(output, answer),
-                      long_layouts());
+    expect_everywhere({output, answer, rules, token_model::judge(output, answer, rules)}, some_splits(output, answer),
+                      long_layouts(), {token_ending::followed});
 }
 
 } // namespace
@@ -378,6 +405,8 @@ TEST(TokenPair, JudgesLongNumbersAsTheModelDoes)
             {"1.0000010" + std::string(length, '0') + "1", "1"},
             {"1.0000009" + std::string(length, '9'), "1"},
             {"1" + std::string(length, '0') + ".000001", "1" + std::string(length, '0')},
+            {"1" + std::string(length, '0') + ".0000010000001", "1" + std::string(length, '0')},
+            {"1" + std::string(length, '0') + ".0000009999999", "1" + std::string(length, '0')},
         };
         for (const auto& [output, answer] : real_pairs) {
             expect_long_as_model(output, answer, absolute_6);
@@ -400,7 +429,24 @@ TEST(TokenPair, GivesTheOutputTheBenefitOfTheDoubtBeyondTheKeptDigitsOfDifferent
     };
     for (const auto& [output, answer] : pairs) {
         EXPECT_EQ(name_of(token_model::judge(output, answer, absolute_6)), name_of(verdict::outside_tolerance));
-        expect_everywhere(output, answer, absolute_6, verdict::accepted, some_splits(output, answer), long_layouts());
+        expect_everywhere({output, answer, absolute_6, verdict::accepted}, some_splits(output, answer), long_layouts());
+    }
+}
+
+// A relative tolerance of an answer with more significant digits than are kept bounds the error
+// by more digits than are kept: the output gets the benefit of the doubt there too.
+TEST(TokenPair, GivesTheOutputTheBenefitOfTheDoubtBeyondTheKeptDigitsOfARelativeBound)
+{
+    const std::string digits = digits_of(5'000, 6);
+    const std::string answer = "1." + digits;
+    const std::string places = std::to_string(digits.size() + 6);
+    const std::string on_bound = token_model::multiply("1" + digits, "1000001") + "e-" + places;
+    const std::string past_bound =
+        token_model::multiply("1" + digits, "1000001") + "1e-" + std::to_string(digits.size() + 7);
+    EXPECT_EQ(name_of(token_model::judge(on_bound, answer, relative_6)), name_of(verdict::accepted));
+    EXPECT_EQ(name_of(token_model::judge(past_bound, answer, relative_6)), name_of(verdict::outside_tolerance));
+    for (const std::string& output : {on_bound, past_bound}) {
+        expect_everywhere({output, answer, relative_6, verdict::accepted}, some_splits(output, answer), long_layouts());
     }
 }
 
@@ -428,7 +474,7 @@ TEST(TokenPair, DecidesHugeExponentsBySize)
         {"0e" + huge, "0", integers, verdict::accepted},
     };
     for (const pair_case& row : cases) {
-        expect_everywhere(row.output, row.answer, row.rules, row.expected, every_split(row.output, row.answer),
+        expect_everywhere({row.output, row.answer, row.rules, row.expected}, every_split(row.output, row.answer),
                           short_layouts());
     }
 }
@@ -517,6 +563,7 @@ namespace {
 
 // A short token near the grammar: signs, digits with leading zeros, points and exponent marks,
 // and now and then a byte that leaves it.
+// cppcheck-suppress constParameter ; drawing a number changes the engine
 std::string random_token(std::mt19937& random)
 {
     const auto chance = [&](unsigned percent) { return random() % 100 < percent; };
@@ -541,6 +588,7 @@ std::string random_token(std::mt19937& random)
 }
 
 // The answer's token changed a little: a byte replaced, added or removed, or a zero put in.
+// cppcheck-suppress constParameter ; drawing a number changes the engine
 std::string changed_token(std::string token, std::mt19937& random)
 {
     const std::string bytes = "0123456789.-+eE";

@@ -4,137 +4,6 @@
 
 namespace {
 
-constexpr bool is_digit_byte(unsigned char byte)
-{
-    return static_cast<unsigned>(byte - '0') < 10U;
-}
-
-constexpr bool is_exponent_mark(unsigned char byte)
-{
-    return byte == 'e' || byte == 'E';
-}
-
-constexpr bool is_sign_byte(unsigned char byte)
-{
-    return byte == '+' || byte == '-';
-}
-
-constexpr std::size_t leading_digit_count = 19;
-
-} // namespace
-
-void number_scan::reset()
-{
-    state_ = number_state::start;
-    negative_ = false;
-    exponent_negative_ = false;
-    nonzero_beyond_kept_ = false;
-    kept_ = 0;
-    leading_ = 0;
-    significant_ = 0;
-    integer_significant_ = 0;
-    fraction_leading_zeros_ = 0;
-    exponent_ = 0;
-}
-
-int number_scan::mantissa_digit(unsigned char digit)
-{
-    const bool in_integer = state_ == number_state::integer_digits;
-    if (significant_ == 0 && digit == 0) {
-        fraction_leading_zeros_ += in_integer ? 0 : 1;
-        return -1;
-    }
-    ++significant_;
-    integer_significant_ += in_integer ? 1 : 0;
-    if (kept_ < kept_digit_count) {
-        digits_[kept_++] = digit;
-        if (kept_ <= leading_digit_count) {
-            leading_ = leading_ * 10 + digit;
-        }
-        return -1;
-    }
-    nonzero_beyond_kept_ = nonzero_beyond_kept_ || digit != 0;
-    return digit;
-}
-
-void number_scan::exponent_digit(unsigned char digit)
-{
-    if (exponent_ < exponent_saturation) {
-        exponent_ = exponent_ * 10 + digit;
-        if (exponent_ > exponent_saturation) {
-            exponent_ = exponent_saturation;
-        }
-    }
-}
-
-int number_scan::step(unsigned char byte)
-{
-    const bool digit = is_digit_byte(byte);
-    const auto value = static_cast<unsigned char>(byte - '0');
-    switch (state_) {
-    case number_state::start:
-        if (is_sign_byte(byte)) {
-            negative_ = byte == '-';
-            state_ = number_state::sign;
-            return -1;
-        }
-        [[fallthrough]];
-    case number_state::sign:
-        if (byte == '.') {
-            state_ = number_state::point_first;
-            return -1;
-        }
-        [[fallthrough]];
-    case number_state::integer_digits:
-        if (digit) {
-            state_ = number_state::integer_digits;
-            return mantissa_digit(value);
-        }
-        if (state_ == number_state::integer_digits && byte == '.') {
-            state_ = number_state::point_after;
-            return -1;
-        }
-        break;
-    case number_state::point_first:
-    case number_state::point_after:
-    case number_state::fraction_digits:
-        if (digit) {
-            state_ = number_state::fraction_digits;
-            return mantissa_digit(value);
-        }
-        break;
-    case number_state::exponent_mark:
-        if (is_sign_byte(byte)) {
-            exponent_negative_ = byte == '-';
-            state_ = number_state::exponent_sign;
-            return -1;
-        }
-        [[fallthrough]];
-    case number_state::exponent_sign:
-    case number_state::exponent_digits:
-        if (digit) {
-            state_ = number_state::exponent_digits;
-            exponent_digit(value);
-            return -1;
-        }
-        break;
-    case number_state::not_a_number:
-        return -1;
-    }
-    const bool mantissa_done = state_ == number_state::integer_digits || state_ == number_state::point_after ||
-                               state_ == number_state::fraction_digits;
-    state_ = mantissa_done && is_exponent_mark(byte) ? number_state::exponent_mark : number_state::not_a_number;
-    return -1;
-}
-
-std::int64_t number_scan::magnitude() const
-{
-    const std::int64_t mantissa = integer_significant_ > 0 ? integer_significant_ : -fraction_leading_zeros_;
-    return exponent_negative_ ? mantissa - exponent_ : mantissa + exponent_;
-}
-
-namespace {
-
 // Writes `value` in decimal at `out`; returns the end.
 char* write_unsigned(char* out, std::uint64_t value)
 {
@@ -220,7 +89,9 @@ decimal_estimate round_estimate(std::uint64_t leading, std::int64_t exponent)
         --exponent;
     }
     std::uint64_t significand = leading / 10;
-    significand += leading % 10 >= 5 ? 1 : 0;
+    if (leading % 10 >= 5) {
+        ++significand;
+    }
     ++exponent;
     if (significand == 1'000) {
         significand = 100;

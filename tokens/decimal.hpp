@@ -1,6 +1,9 @@
 #pragma once
 
+#include "numbers/number_read.hpp"
+
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -67,28 +70,17 @@ inline constexpr std::size_t kept_digit_count = 1024;
 // Exponents are read exactly up to this value; a larger one counts as this one.
 inline constexpr std::int64_t exponent_saturation = 1'000'000'000'000'000'000;
 
-// The reading of one token's bytes so far, as a number. Its value is
-// (-1)^negative * 0.d1 d2 d3 ... * 10^magnitude(), d1 the first non-zero digit.
-class number_scan {
+// The reading of one token's bytes so far, as a number, but for the digits it keeps. Its value
+// is (-1)^negative * 0.d1 d2 d3 ... * 10^magnitude(), d1 the first non-zero digit.
+class number_head {
 public:
-    // Leaves the digits uninitialised: only the first kept() of them are ever read.
-    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-member-init,hicpp-member-init)
-    number_scan() {}
+    // Back to an empty token.
+    void reset() { *this = number_head{}; }
 
-    // Back to an empty token; the digits stay as they are, unread.
-    void reset();
-
-    // Reads bytes of the token, none of them white space.
-    void feed(const unsigned char* begin, const unsigned char* end)
-    {
-        for (const unsigned char* byte = begin; byte != end; ++byte) {
-            step(*byte);
-        }
-    }
-
-    // Reads one byte; returns its digit when it is a significant digit of the mantissa beyond
-    // the kept ones, else -1.
-    int step(unsigned char byte);
+    // Reads one byte, and keeps its digit at `digits` (unless that is null) when it is one of the
+    // first kept_digit_count significant digits; returns the digit when it is a significant digit
+    // of the mantissa beyond those, else -1.
+    int step(unsigned char byte, unsigned char* digits);
 
     [[nodiscard]] number_state state() const { return state_; }
     // Whether the text read is a whole number of the grammar, or of sign? digit+.
@@ -104,17 +96,30 @@ public:
     // Significant digits read, from the first non-zero one on.
     [[nodiscard]] std::uint64_t significant() const { return significant_; }
     [[nodiscard]] std::size_t kept() const { return kept_; }
-    [[nodiscard]] const unsigned char* digits() const { return digits_.data(); } // values 0-9
     // The first min(kept(), 19) digits as an integer.
     [[nodiscard]] std::uint64_t leading() const { return leading_; }
     [[nodiscard]] bool nonzero_beyond_kept() const { return nonzero_beyond_kept_; }
     // The power of ten of 0.d1 d2 ...; meaningful when not is_zero().
-    [[nodiscard]] std::int64_t magnitude() const;
+    [[nodiscard]] std::int64_t magnitude() const
+    {
+        const std::int64_t mantissa = integer_significant_ > 0 ? integer_significant_ : -fraction_leading_zeros_;
+        return exponent_negative_ ? mantissa - exponent_ : mantissa + exponent_;
+    }
     // Whether the exponent written was beyond exponent_saturation.
     [[nodiscard]] bool exponent_saturated() const { return exponent_ >= exponent_saturation; }
 
+    // Whether the next digit would go on a run of mantissa digits past the kept ones.
+    [[nodiscard]] bool in_digits_beyond_kept() const
+    {
+        return kept_ == kept_digit_count &&
+               (state_ == number_state::integer_digits || state_ == number_state::fraction_digits);
+    }
+    // Reads the run of digits that starts at `begin` (in_digits_beyond_kept() must hold), eight
+    // at a time, and returns the first byte after it.
+    const unsigned char* pass_digits_beyond_kept(const unsigned char* begin, const unsigned char* end);
+
 private:
-    int mantissa_digit(unsigned char digit);
+    int mantissa_digit(unsigned char digit, unsigned char* digits);
     void exponent_digit(unsigned char digit);
 
     number_state state_ = number_state::start;
@@ -127,5 +132,163 @@ private:
     std::int64_t integer_significant_ = 0;    // significant digits before the point
     std::int64_t fraction_leading_zeros_ = 0; // zeros after the point before the first significant digit
     std::int64_t exponent_ = 0;               // as written, without its sign, saturated
+};
+
+namespace number_grammar {
+
+constexpr bool is_exponent_mark(unsigned char byte)
+{
+    return byte == 'e' || byte == 'E';
+}
+
+inline constexpr std::size_t leading_digit_count = 19;
+
+} // namespace number_grammar
+
+inline int number_head::mantissa_digit(unsigned char digit, unsigned char* digits)
+{
+    const bool in_integer = state_ == number_state::integer_digits;
+    if (significant_ == 0 && digit == 0) {
+        fraction_leading_zeros_ += in_integer ? 0 : 1;
+        return -1;
+    }
+    ++significant_;
+    integer_significant_ += in_integer ? 1 : 0;
+    if (kept_ < kept_digit_count) {
+        if (digits != nullptr) {
+            digits[kept_] = digit;
+        }
+        ++kept_;
+        if (kept_ <= number_grammar::leading_digit_count) {
+            leading_ = leading_ * 10 + digit;
+        }
+        return -1;
+    }
+    nonzero_beyond_kept_ = nonzero_beyond_kept_ || digit != 0;
+    return digit;
+}
+
+inline void number_head::exponent_digit(unsigned char digit)
+{
+    if (exponent_ < exponent_saturation) {
+        exponent_ = exponent_ * 10 + digit;
+        if (exponent_ > exponent_saturation) {
+            exponent_ = exponent_saturation;
+        }
+    }
+}
+
+inline int number_head::step(unsigned char byte, unsigned char* digits)
+{
+    const bool digit = number_detail::is_digit(byte);
+    const auto value = static_cast<unsigned char>(byte - '0');
+    switch (state_) {
+    case number_state::start:
+        if (number_detail::is_sign(byte)) {
+            negative_ = byte == '-';
+            state_ = number_state::sign;
+            return -1;
+        }
+        [[fallthrough]];
+    case number_state::sign:
+        if (byte == '.') {
+            state_ = number_state::point_first;
+            return -1;
+        }
+        [[fallthrough]];
+    case number_state::integer_digits:
+        if (digit) {
+            state_ = number_state::integer_digits;
+            return mantissa_digit(value, digits);
+        }
+        if (state_ == number_state::integer_digits && byte == '.') {
+            state_ = number_state::point_after;
+            return -1;
+        }
+        break;
+    case number_state::point_first:
+    case number_state::point_after:
+    case number_state::fraction_digits:
+        if (digit) {
+            state_ = number_state::fraction_digits;
+            return mantissa_digit(value, digits);
+        }
+        break;
+    case number_state::exponent_mark:
+        if (number_detail::is_sign(byte)) {
+            exponent_negative_ = byte == '-';
+            state_ = number_state::exponent_sign;
+            return -1;
+        }
+        [[fallthrough]];
+    case number_state::exponent_sign:
+    case number_state::exponent_digits:
+        if (digit) {
+            state_ = number_state::exponent_digits;
+            exponent_digit(value);
+            return -1;
+        }
+        break;
+    case number_state::not_a_number:
+        return -1;
+    }
+    const bool mantissa_done = state_ == number_state::integer_digits || state_ == number_state::point_after ||
+                               state_ == number_state::fraction_digits;
+    state_ = mantissa_done && number_grammar::is_exponent_mark(byte) ? number_state::exponent_mark
+                                                                     : number_state::not_a_number;
+    return -1;
+}
+
+inline const unsigned char* number_head::pass_digits_beyond_kept(const unsigned char* begin, const unsigned char* end)
+{
+    constexpr std::uint64_t zeros = 0x3030303030303030U;
+    const unsigned char* position = begin;
+    bool nonzero = false;
+    for (; end - position >= 8; position += 8) {
+        const std::uint64_t word = number_detail::load_word(position);
+        const std::uint64_t stops = number_detail::non_digit_bits(word);
+        if (stops != 0) {
+            nonzero = nonzero || ((word ^ zeros) & number_detail::bytes_before(stops)) != 0;
+            position += std::countr_zero(stops) / 8;
+            break;
+        }
+        nonzero = nonzero || word != zeros;
+    }
+    if (end - position < 8) {
+        for (; position != end && number_detail::is_digit(*position); ++position) {
+            nonzero = nonzero || *position != '0';
+        }
+    }
+    const auto count = static_cast<std::uint64_t>(position - begin);
+    significant_ += count;
+    integer_significant_ += state_ == number_state::integer_digits ? static_cast<std::int64_t>(count) : 0;
+    nonzero_beyond_kept_ = nonzero_beyond_kept_ || nonzero;
+    return position;
+}
+
+// The reading of one token's bytes so far with its kept digits.
+class number_scan : public number_head {
+public:
+    // Leaves the digits uninitialised: only the first kept() of them are ever read.
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-member-init,hicpp-member-init)
+    number_scan() {}
+
+    // Reads bytes of the token, none of them white space.
+    void feed(const unsigned char* begin, const unsigned char* end)
+    {
+        const unsigned char* byte = begin;
+        while (byte != end) {
+            byte = in_digits_beyond_kept() ? pass_digits_beyond_kept(byte, end) : byte;
+            if (byte != end) {
+                step(*byte++);
+            }
+        }
+    }
+
+    int step(unsigned char byte) { return number_head::step(byte, digits_.data()); }
+
+    [[nodiscard]] const unsigned char* digits() const { return digits_.data(); } // values 0-9
+
+private:
     std::array<unsigned char, kept_digit_count> digits_;
 };

@@ -112,10 +112,10 @@ exact_decimal tolerance_value(const decimal_tolerance& tolerance)
     return integer_value(tolerance.digits, tolerance.exponent);
 }
 
-std::strong_ordering compare(const exact_decimal& left, const exact_decimal& right)
+std::strong_ordering exact_compare(const exact_decimal& left, const exact_decimal& right)
 {
     if (left.is_zero() || right.is_zero()) {
-        return !left.is_zero() <=> !right.is_zero();
+        return static_cast<int>(!left.is_zero()) <=> static_cast<int>(!right.is_zero());
     }
     if (left.exponent != right.exponent) {
         return left.exponent <=> right.exponent;
@@ -129,7 +129,7 @@ std::strong_ordering compare(const exact_decimal& left, const exact_decimal& rig
     return left.length <=> right.length;
 }
 
-exact_decimal sum(const exact_decimal& left, const exact_decimal& right)
+exact_decimal exact_sum(const exact_decimal& left, const exact_decimal& right)
 {
     if (left.is_zero() || right.is_zero()) {
         return left.is_zero() ? right : left;
@@ -139,7 +139,7 @@ exact_decimal sum(const exact_decimal& left, const exact_decimal& right)
     });
 }
 
-exact_decimal difference(const exact_decimal& left, const exact_decimal& right)
+exact_decimal exact_difference(const exact_decimal& left, const exact_decimal& right)
 {
     if (right.is_zero()) {
         return left;
@@ -149,7 +149,7 @@ exact_decimal difference(const exact_decimal& left, const exact_decimal& right)
     });
 }
 
-exact_decimal product(const exact_decimal& value, const decimal_tolerance& factor)
+exact_decimal exact_product(const exact_decimal& value, const decimal_tolerance& factor)
 {
     exact_decimal result;
     if (value.is_zero() || factor.digits == 0) {

@@ -37,13 +37,13 @@ exact_decimal tolerance_value(const decimal_tolerance& tolerance);
 // digits * 10^power.
 exact_decimal integer_value(wide_unsigned digits, std::int64_t power);
 
-std::strong_ordering compare(const exact_decimal& left, const exact_decimal& right);
+std::strong_ordering exact_compare(const exact_decimal& left, const exact_decimal& right);
 // left + right, and left - right for left >= right; the places from the highest of the two to the
 // lowest must fit in exact_digit_capacity.
-exact_decimal sum(const exact_decimal& left, const exact_decimal& right);
-exact_decimal difference(const exact_decimal& left, const exact_decimal& right);
+exact_decimal exact_sum(const exact_decimal& left, const exact_decimal& right);
+exact_decimal exact_difference(const exact_decimal& left, const exact_decimal& right);
 // value * factor, for a value of at most exact_digit_capacity - 20 digits.
-exact_decimal product(const exact_decimal& value, const decimal_tolerance& factor);
+exact_decimal exact_product(const exact_decimal& value, const decimal_tolerance& factor);
 
 // The first up to 19 digits of a non-zero value as an integer, with the power of ten of its last
 // digit: value ~ leading * 10^power.

@@ -3,15 +3,16 @@
 #include "tokens/exact_decimal.hpp"
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
-constexpr bool is_white_space(int byte)
+bool ends_token(int byte)
 {
-    return byte == 0x20 || (byte >= 0x09 && byte <= 0x0D);
+    return byte >= 0 && number_detail::is_space(static_cast<unsigned>(byte));
 }
 
-constexpr unsigned char folded(unsigned char byte)
+constexpr unsigned char ascii_lower(unsigned char byte)
 {
     return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte - 'A' + 'a') : byte;
 }
@@ -34,7 +35,7 @@ std::optional<decimal_tolerance> parse_tolerance(std::string_view text)
 {
     number_scan scan;
     for (const char byte : text) {
-        if (is_white_space(static_cast<unsigned char>(byte))) {
+        if (ends_token(static_cast<unsigned char>(byte))) {
             return std::nullopt;
         }
         scan.step(static_cast<unsigned char>(byte));
@@ -60,15 +61,21 @@ namespace {
 
 enum class alike_end : unsigned char { both_ended, differ };
 
-// Reads both tokens on while their bytes are alike under the case setting, into `shared`;
-// stops where they differ or where one of them ends.
-alike_end read_alike(number_scan& shared, input_stream& player, input_stream& answer, bool case_sensitive)
+constexpr bool alike_bytes(unsigned char player, unsigned char answer, bool case_sensitive)
+{
+    return player == answer || (!case_sensitive && ascii_lower(player) == ascii_lower(answer));
+}
+
+// Reads both tokens on while their bytes are alike under the case setting, handing each run of
+// alike bytes to `take`; stops where they differ or where one of them ends.
+template <class Take>
+alike_end read_alike(input_stream& player, input_stream& answer, bool case_sensitive, Take take)
 {
     for (;;) {
         const int player_byte = player.peek();
         const int answer_byte = answer.peek();
-        const bool player_ended = player_byte < 0 || is_white_space(player_byte);
-        const bool answer_ended = answer_byte < 0 || is_white_space(answer_byte);
+        const bool player_ended = player_byte < 0 || ends_token(player_byte);
+        const bool answer_ended = answer_byte < 0 || ends_token(answer_byte);
         if (player_ended || answer_ended) {
             return player_ended && answer_ended ? alike_end::both_ended : alike_end::differ;
         }
@@ -76,18 +83,44 @@ alike_end read_alike(number_scan& shared, input_stream& player, input_stream& an
         const unsigned char* const answer_bytes = answer.begin();
         const std::size_t count = std::min(player.available(), answer.available());
         std::size_t index = 0;
-        while (index != count && !is_white_space(player_bytes[index]) &&
-               (player_bytes[index] == answer_bytes[index] ||
-                (!case_sensitive && folded(player_bytes[index]) == folded(answer_bytes[index])))) {
-            shared.step(answer_bytes[index]);
+        while (index != count && !ends_token(player_bytes[index]) &&
+               alike_bytes(player_bytes[index], answer_bytes[index], case_sensitive)) {
             ++index;
         }
+        take(answer_bytes, answer_bytes + index);
         player.consume(index);
         answer.consume(index);
         if (index == 0) {
             return alike_end::differ;
         }
     }
+}
+
+void skip_token(input_stream& side)
+{
+    while (side.fill()) {
+        const unsigned char* position = side.begin();
+        while (position != side.end() && !ends_token(*position)) {
+            ++position;
+        }
+        side.consume_to(position);
+        if (position != side.end()) {
+            return;
+        }
+    }
+}
+
+// Two tokens compared as strings, with no number read.
+token_judgement judge_strings(input_stream& player, input_stream& answer, bool case_sensitive)
+{
+    token_judgement judgement;
+    if (read_alike(player, answer, case_sensitive, [](const unsigned char*, const unsigned char*) {}) ==
+        alike_end::differ) {
+        judgement.difference = token_difference::strings_differ;
+        skip_token(player);
+        skip_token(answer);
+    }
+    return judgement;
 }
 
 // Reads a side's token up to its next significant digit beyond the kept ones and returns that
@@ -97,7 +130,7 @@ int next_tail_digit(number_scan& scan, input_stream& side)
     while (side.fill()) {
         const unsigned char* position = side.begin();
         const unsigned char* const end = side.end();
-        while (position != end && !is_white_space(*position)) {
+        while (position != end && !ends_token(*position)) {
             const int digit = scan.step(*position++);
             if (digit >= 0) {
                 side.consume_to(position);
@@ -174,7 +207,7 @@ tail_difference read_tails(number_scan& player_scan, input_stream& player, numbe
     }
 }
 
-answer_kind kind_of(const number_scan& answer, const token_settings& settings)
+answer_kind kind_of(const number_head& answer, const token_settings& settings)
 {
     if (settings.integers_exact && answer.is_integer()) {
         return answer_kind::integer;
@@ -220,7 +253,7 @@ magnitude_bounds magnitude_of(const number_scan& scan)
     magnitude_bounds magnitude{.low = kept_magnitude(scan), .high = {}, .inexact = scan.nonzero_beyond_kept()};
     magnitude.high =
         magnitude.inexact
-            ? sum(magnitude.low, power_of_ten(scan.magnitude() - static_cast<std::int64_t>(kept_digit_count)))
+            ? exact_sum(magnitude.low, power_of_ten(scan.magnitude() - static_cast<std::int64_t>(kept_digit_count)))
             : magnitude.low;
     return magnitude;
 }
@@ -236,10 +269,10 @@ void bound_far_below(magnitude_bounds& smaller, std::int64_t larger_power)
 }
 
 // base + steps * 10^power, which must not be negative.
-exact_decimal moved(const exact_decimal& base, wide_signed steps, std::int64_t power)
+exact_decimal offset_by(const exact_decimal& base, wide_signed steps, std::int64_t power)
 {
     const exact_decimal step = integer_value(static_cast<wide_unsigned>(steps < 0 ? -steps : steps), power);
-    return steps < 0 ? difference(base, step) : sum(base, step);
+    return steps < 0 ? exact_difference(base, step) : exact_sum(base, step);
 }
 
 // |s - a| for numbers of the same sign and power of ten, from their kept digits and the
@@ -249,9 +282,10 @@ bounds error_of_aligned(const number_scan& player, const number_scan& answer, co
 {
     const exact_decimal player_kept = kept_magnitude(player);
     const exact_decimal answer_kept = kept_magnitude(answer);
-    const auto kept_order = compare(player_kept, answer_kept);
+    const auto kept_order = exact_compare(player_kept, answer_kept);
     bounds error;
-    error.low = kept_order >= 0 ? difference(player_kept, answer_kept) : difference(answer_kept, player_kept);
+    error.low =
+        kept_order >= 0 ? exact_difference(player_kept, answer_kept) : exact_difference(answer_kept, player_kept);
     error.high = error.low;
     if (tails.is_zero()) {
         return error;
@@ -268,8 +302,8 @@ bounds error_of_aligned(const number_scan& player, const number_scan& answer, co
     const std::int64_t power = addable ? last_kept - places : std::max(last_kept - places + 38, last_kept - margin);
     const wide_signed near = addable ? steps : (steps > 0 ? 0 : -1);
     const int rest = addable ? tails.rest_order * sign : 1;
-    const exact_decimal at = moved(error.low, near, power);
-    const exact_decimal beyond = moved(error.low, near + rest, power);
+    const exact_decimal at = offset_by(error.low, near, power);
+    const exact_decimal beyond = offset_by(error.low, near + rest, power);
     const bool beyond_is_higher = rest > 0;
     error.low = rest == 0 || beyond_is_higher ? at : beyond;
     error.high = rest == 0 || !beyond_is_higher ? at : beyond;
@@ -283,21 +317,21 @@ bounds error_of_bounds(const magnitude_bounds& player, const magnitude_bounds& a
     bounds error;
     error.low_open = player.inexact || answer.inexact;
     if (opposite_signs) {
-        error.low = sum(player.low, answer.low);
-        error.high = sum(player.high, answer.high);
-    } else if (compare(player.low, answer.high) >= 0) {
-        error.low = difference(player.low, answer.high);
-        error.high = difference(player.high, answer.low);
-    } else if (compare(answer.low, player.high) >= 0) {
-        error.low = difference(answer.low, player.high);
-        error.high = difference(answer.high, player.low);
+        error.low = exact_sum(player.low, answer.low);
+        error.high = exact_sum(player.high, answer.high);
+    } else if (exact_compare(player.low, answer.high) >= 0) {
+        error.low = exact_difference(player.low, answer.high);
+        error.high = exact_difference(player.high, answer.low);
+    } else if (exact_compare(answer.low, player.high) >= 0) {
+        error.low = exact_difference(answer.low, player.high);
+        error.high = exact_difference(answer.high, player.low);
     } else {
         // Overlapping bounds: non-zero numbers of different powers of ten, so never equal.
         error.low = exact_decimal{};
         error.low_open = true;
-        const exact_decimal above = difference(player.high, answer.low);
-        const exact_decimal below = difference(answer.high, player.low);
-        error.high = compare(above, below) >= 0 ? above : below;
+        const exact_decimal above = exact_difference(player.high, answer.low);
+        const exact_decimal below = exact_difference(answer.high, player.low);
+        error.high = exact_compare(above, below) >= 0 ? above : below;
     }
     return error;
 }
@@ -317,7 +351,7 @@ bounds error_of(const number_scan& player, const number_scan& answer, const magn
 // limit_open).
 bool surely_above(const bounds& error, const exact_decimal& limit, bool limit_open)
 {
-    const auto order = compare(error.low, limit);
+    const auto order = exact_compare(error.low, limit);
     return order > 0 || (order == 0 && (error.low_open || limit_open));
 }
 
@@ -373,7 +407,7 @@ token_judgement judge_within_tolerance(const number_scan& player, const number_s
     const bounds error = error_of(player, answer, player_magnitude, answer_magnitude, tails);
     bool accepted = settings.absolute && !surely_above(error, tolerance_value(*settings.absolute), false);
     if (settings.relative && !accepted) {
-        const exact_decimal limit = product(answer_magnitude.high, *settings.relative);
+        const exact_decimal limit = exact_product(answer_magnitude.high, *settings.relative);
         accepted = !surely_above(error, limit, answer_magnitude.inexact && settings.relative->digits != 0);
     }
     token_judgement judgement;
@@ -390,13 +424,151 @@ token_judgement judge_within_tolerance(const number_scan& player, const number_s
     return judgement;
 }
 
-} // namespace
+// A value of up to 38 digits: digits * 10^power.
+struct short_value {
+    wide_unsigned digits;
+    std::int64_t power;
+};
 
-token_judgement judge_token_pair(const token_prefix& common, input_stream& player, input_stream& answer,
-                                 const token_settings& settings)
+constexpr std::int64_t wide_digits = 38;
+
+// 10^0 to 10^38, and the largest value that each of them multiplies without overflow.
+struct wide_powers {
+    std::array<wide_unsigned, wide_digits + 1> power;
+    std::array<wide_unsigned, wide_digits + 1> most_multiplied;
+};
+
+constexpr wide_powers make_wide_powers()
+{
+    wide_powers table{};
+    wide_unsigned value = 1;
+    for (std::size_t index = 0; index != table.power.size(); ++index) {
+        table.power[index] = value;
+        table.most_multiplied[index] = ~wide_unsigned{0} / value;
+        value *= 10;
+    }
+    return table;
+}
+
+constexpr wide_powers wide_power_table = make_wide_powers();
+
+wide_unsigned power_of_ten_wide(std::int64_t power)
+{
+    return wide_power_table.power[static_cast<std::size_t>(power)];
+}
+
+// Exact, at any powers.
+std::strong_ordering compare_short(const short_value& left, const short_value& right)
+{
+    if (left.digits == 0 || right.digits == 0) {
+        return (left.digits != 0) <=> (right.digits != 0);
+    }
+    if (left.power == right.power) {
+        return left.digits <=> right.digits;
+    }
+    const bool left_higher = left.power > right.power;
+    const short_value& higher = left_higher ? left : right;
+    const short_value& lower = left_higher ? right : left;
+    const std::int64_t shift = higher.power - lower.power;
+    // 10^39 exceeds every value of 128 bits.
+    const bool beyond =
+        shift > wide_digits || higher.digits > wide_power_table.most_multiplied[static_cast<std::size_t>(shift)];
+    const auto order =
+        beyond ? std::strong_ordering::greater : higher.digits * power_of_ten_wide(shift) <=> lower.digits;
+    return left_higher ? order : 0 <=> order;
+}
+
+short_value value_of(const number_head& head)
+{
+    return {head.leading(), head.magnitude() - static_cast<std::int64_t>(head.kept())};
+}
+
+// Reads a side's token into `head` as far as its buffer holds it, and returns where it ends: at
+// white space, or at the end of the data; null where the buffer ends first and the token may go on.
+const unsigned char* read_in_buffer(number_head& head, input_stream& side)
+{
+    side.fill();
+    const unsigned char* position = side.begin();
+    for (; position != side.end() && !ends_token(*position); ++position) {
+        head.step(*position, nullptr);
+    }
+    return position != side.end() || side.ended() ? position : nullptr;
+}
+
+constexpr std::size_t short_digits = 19;
+
+enum class short_outcome : unsigned char { accepted, rejected, too_far_apart };
+
+// Whether two numbers of up to 19 significant digits each are accepted, by integer arithmetic,
+// unless their powers of ten lie too far apart for it.
+short_outcome short_numbers_accepted(const number_head& player, const number_head& answer,
+                                     const token_settings& settings, answer_kind kind)
+{
+    const short_value output = value_of(player);
+    const short_value expected = value_of(answer);
+    const bool same_sign = player.negative() == answer.negative() || output.digits == 0 || expected.digits == 0;
+    if (kind == answer_kind::integer) {
+        return same_sign && compare_short(output, expected) == 0 ? short_outcome::accepted : short_outcome::rejected;
+    }
+    const std::int64_t low = std::min(output.power, expected.power);
+    if (std::max(output.power, expected.power) - low > static_cast<std::int64_t>(short_digits)) {
+        return short_outcome::too_far_apart;
+    }
+    const wide_unsigned s = output.digits * power_of_ten_wide(output.power - low);
+    const wide_unsigned a = expected.digits * power_of_ten_wide(expected.power - low);
+    const short_value error{same_sign ? (s > a ? s - a : a - s) : s + a, low};
+    const auto within = [&](const std::optional<decimal_tolerance>& tolerance, short_value limit) {
+        return tolerance && compare_short(error, limit) <= 0;
+    };
+    const bool accepted =
+        within(settings.absolute, {settings.absolute ? settings.absolute->digits : 0,
+                                   settings.absolute ? settings.absolute->exponent : 0}) ||
+        within(settings.relative,
+               {settings.relative ? static_cast<wide_unsigned>(settings.relative->digits) * expected.digits : 0,
+                settings.relative ? settings.relative->exponent + expected.power : 0});
+    return accepted ? short_outcome::accepted : short_outcome::rejected;
+}
+
+// The judgement of a pair that lies wholly in both buffers where it needs no more than a
+// number's first 19 digits, or where the answer is text; nullopt for every other pair, with
+// both streams as they were.
+bool quick_judgement(const number_head& common, input_stream& player, input_stream& answer,
+                     const token_settings& settings, token_judgement& judgement)
+{
+    number_head player_head = common;
+    number_head answer_head = common;
+    const unsigned char* const player_end = read_in_buffer(player_head, player);
+    const unsigned char* const answer_end = read_in_buffer(answer_head, answer);
+    if (player_end == nullptr || answer_end == nullptr) {
+        return false;
+    }
+    judgement.compared_as = kind_of(answer_head, settings);
+    if (judgement.compared_as == answer_kind::string) {
+        const bool equal = std::equal(
+            player.begin(), player_end, answer.begin(), answer_end,
+            [&](unsigned char left, unsigned char right) { return alike_bytes(left, right, settings.case_sensitive); });
+        judgement.difference = equal ? token_difference::none : token_difference::strings_differ;
+    } else {
+        if (!player_head.is_number()) {
+            judgement.difference = token_difference::not_a_number;
+        } else if (player_head.kept() > short_digits || answer_head.kept() > short_digits ||
+                   short_numbers_accepted(player_head, answer_head, settings, judgement.compared_as) !=
+                       short_outcome::accepted) {
+            return false; // the full judgement gives the errors
+        }
+    }
+    player.consume_to(player_end);
+    answer.consume_to(answer_end);
+    return true;
+}
+
+// Any pair, read across buffers, with every digit of both numbers taken into account.
+token_judgement judge_in_full(const token_prefix& common, input_stream& player, input_stream& answer,
+                              const token_settings& settings)
 {
     number_scan player_scan = common.scan();
-    if (read_alike(player_scan, player, answer, settings.case_sensitive) == alike_end::both_ended) {
+    const auto take = [&](const unsigned char* begin, const unsigned char* end) { player_scan.feed(begin, end); };
+    if (read_alike(player, answer, settings.case_sensitive, take) == alike_end::both_ended) {
         token_judgement equal;
         equal.compared_as = kind_of(player_scan, settings);
         return equal;
@@ -417,4 +589,20 @@ token_judgement judge_token_pair(const token_prefix& common, input_stream& playe
         return judge_within_tolerance(player_scan, answer_scan, tails, settings);
     }
     return judgement;
+}
+
+} // namespace
+
+token_judgement judge_token_pair(const token_prefix& common, input_stream& player, input_stream& answer,
+                                 const token_settings& settings)
+{
+    // With integers exact and no tolerance, integers are compared by value and all else as text.
+    if (!settings.absolute && !settings.relative && !settings.integers_exact) {
+        return judge_strings(player, answer, settings.case_sensitive);
+    }
+    token_judgement judgement;
+    if (quick_judgement(common.scan(), player, answer, settings, judgement)) {
+        return judgement;
+    }
+    return judge_in_full(common, player, answer, settings);
 }

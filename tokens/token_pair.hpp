@@ -48,6 +48,8 @@ struct token_judgement {
     decimal_estimate relative_error;
     bool absolute_broken = false;
     bool relative_broken = false;
+
+    [[nodiscard]] bool accepted() const { return difference == token_difference::none; }
 };
 
 // The state of one token's bytes read so far, of fixed size and copyable. The token loop passes
@@ -56,10 +58,12 @@ struct token_judgement {
 // pieces, once, and the judgement goes on from it for both sides.
 class token_prefix {
 public:
-    token_prefix() = default;
+    // User-provided, so that token_prefix{} does not first zero the digits that an empty prefix
+    // never reads.
+    token_prefix() {} // NOLINT(modernize-use-equals-default)
     // Adds bytes of the token, none of them white space.
     void feed(const unsigned char* begin, const unsigned char* end) { scan_.feed(begin, end); }
-    void reset() { scan_.reset(); }
+    void reset() { scan_.number_head::reset(); }
 
     [[nodiscard]] const number_scan& scan() const { return scan_; }
 
@@ -67,6 +71,17 @@ private:
     number_scan scan_;
 };
 
+// Strings and integers are compared exactly at any length, and so is every pair of numbers of up
+// to kept_digit_count (1024) significant digits each, at any power of ten, and every pair at an
+// absolute tolerance whose two numbers share their sign and power of ten, at any length. What
+// fixed memory cannot settle, where the digits past a number's first 1024 would decide:
+// - two numbers of different powers of ten (0.999... against 1.000...) of which either has more
+//   than 1024 significant digits, since their later digits lie in different places;
+// - a relative tolerance where the answer has more than 1024 significant digits, since the
+//   bound rel * |a| then has more digits than are kept.
+// There the output is accepted when the digits past the kept ones could bring it within the
+// tolerance. An exponent written with a value of 10^18 or more counts as 10^18.
+//
 // Judges one token pair whose common prefix (the bytes both sides held alike from the token's
 // start) is `common`, with each stream positioned at its first byte after that prefix (either may
 // be at white space or the end of its data: that token ended there). Reads each token to its end

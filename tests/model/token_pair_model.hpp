@@ -26,7 +26,7 @@ struct settings {
 // An unsigned integer as its decimal digits, without leading zeros ("0" for zero).
 using natural = std::string;
 
-inline natural trimmed(std::string digits)
+inline natural trimmed(const std::string& digits)
 {
     const std::size_t first = digits.find_first_not_of('0');
     return first == std::string::npos ? "0" : digits.substr(first);
@@ -77,9 +77,9 @@ inline natural multiply(const natural& left, const natural& right)
     for (std::size_t i = left.size(); i-- != 0;) {
         int carry = 0;
         for (std::size_t j = right.size(); j-- != 0;) {
-            const int product = (result[i + j + 1] - '0') + (left[i] - '0') * (right[j] - '0') + carry;
-            result[i + j + 1] = static_cast<char>('0' + product % 10);
-            carry = product / 10;
+            const int column = (result[i + j + 1] - '0') + (left[i] - '0') * (right[j] - '0') + carry;
+            result[i + j + 1] = static_cast<char>('0' + column % 10);
+            carry = column / 10;
         }
         result[i] = static_cast<char>(result[i] + carry);
     }
