@@ -81,3 +81,41 @@ TEST(TokenRules, AgreeWithTheModelOnEveryShortPairUnderEverySetting)
 }
 
 } // namespace
+
+namespace {
+
+// Long tokens that differ far after their start, in buffers far smaller than their common prefix:
+// the prefix fed across refills must give the verdict and the places that the whole tokens give.
+TEST(TokenRules, JudgeTokensThatDifferAfterACommonPrefixAcrossRefills)
+{
+    const std::string zeros(300, '0');
+    const std::string threes(300, '3');
+    struct long_case {
+        std::string player;
+        std::string answer;
+        std::string why;
+    };
+    const std::vector<long_case> cases{
+        {"x 1." + zeros + "1\n", "x 1\n", "a long fraction within the tolerance"},
+        {"x 0." + threes + "4\n", "x 0." + threes + " y\n", "a common prefix of 302 digits"},
+        {"1" + zeros + " 2", "1" + zeros.substr(1) + "1 2", "a whole number off by one in 301 digits"},
+        {"1" + zeros + "e-300", "1" + zeros + "e-299", "exponents after a long mantissa"},
+        {"ab" + zeros + "x", "ab" + zeros + "y", "text that differs at its end"},
+        {"-" + threes, "-" + threes + "3", "a number one digit longer"},
+    };
+    at_every_kernel_level([&](kernel_level level) {
+        for (const token_setting_pair& setting : every_token_setting()) {
+            for (const long_case& each : cases) {
+                const comparison_outcome expected =
+                    checker_model::compare_token_files(each.player, each.answer, setting.model);
+                for (const std::size_t buffer : {16U, 64U, 100U}) {
+                    EXPECT_EQ(described(judged(each.player, each.answer, setting.real, {}, buffer)),
+                              described(expected))
+                        << each.why << ", " << setting.name << ", buffer " << buffer << ", " << name_of(level);
+                }
+            }
+        }
+    });
+}
+
+} // namespace
