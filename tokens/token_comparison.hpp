@@ -315,9 +315,10 @@ comparison_outcome compare_tokens(input_stream& player, input_stream& answer, co
 {
     using namespace token_detail;
     const auto level = static_cast<std::size_t>(chosen_kernel_level());
-    return settings.pair.case_sensitive
-               ? token_comparisons<token_bytes::exact, Count>[level](player, answer, settings, deciding)
-               : token_comparisons<token_bytes::case_folded, Count>[level](player, answer, settings, deciding);
+    if (settings.pair.case_sensitive) {
+        return token_comparisons<token_bytes::exact, Count>[level](player, answer, settings, deciding);
+    }
+    return token_comparisons<token_bytes::case_folded, Count>[level](player, answer, settings, deciding);
 }
 
 template <step_count Count = step_count::kept>

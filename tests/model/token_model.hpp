@@ -34,7 +34,7 @@ struct token_span {
 
 inline std::vector<token_span> tokens_of(const std::string& data)
 {
-    std::vector<token_span> tokens;
+    std::vector<token_span> found;
     for (std::size_t at = 0; at < data.size();) {
         if (is_token_space(data[at])) {
             ++at;
@@ -44,9 +44,9 @@ inline std::vector<token_span> tokens_of(const std::string& data)
         while (at < data.size() && !is_token_space(data[at])) {
             ++at;
         }
-        tokens.push_back({start, at});
+        found.push_back({start, at});
     }
-    return tokens;
+    return found;
 }
 
 // One side at the k-th token (counted from 0): the white space before it, and whether it has one.
