@@ -124,6 +124,11 @@ file(WRITE "${OUTPUT}" "// SPDX-License-Identifier: MIT
 #error \"${program} needs C++20: compile it with -std=c++20 or -std=gnu++20\"
 #else
 ")
+# A token rule's settings stand on one line at the top, where a judge changes them.
+file(READ "${main}" main_text)
+if(main_text MATCHES "(#define QUARN_TOKEN_SETTINGS [^\n]*\n)")
+  file(APPEND "${OUTPUT}" "${CMAKE_MATCH_1}")
+endif()
 foreach(source IN LISTS sources)
   set_property(GLOBAL APPEND PROPERTY INLINED "${source}")
   write_banner("${source}")

@@ -5,6 +5,7 @@
 #include "input/input_stream.hpp"
 #include "numbers/number_comparison.hpp"
 #include "text/comparison.hpp"
+#include "tokens/token_comparison.hpp"
 
 template <rule_id>
 inline constexpr bool always_false = false;

@@ -13,6 +13,8 @@ enum class held_kind : unsigned char {
     number,       // a number whose first byte, its sign or first digit, is at the offset
     not_a_number, // text that is not a number: the number read found none at the offset
     ended,        // the side's data had ended; the offset is just after its last byte
+    token,        // a token (token rules) whose first byte is at the offset
+    white_space,  // a run of white space (token rules) whose first byte is at the offset
 };
 
 struct side_place {

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-enum class rule_family { text, number };
+enum class rule_family { text, number, token };
 
 // How far a rule reads: the first line of each side (so every place it decides lies there), or
 // the whole files.

@@ -233,9 +233,11 @@ std::string cms_admin_text(std::string_view line)
 
 } // namespace
 
-const char* no_validator_arguments(std::span<char* const> arguments)
+std::string no_validator_arguments(std::span<char* const> arguments)
 {
-    return arguments.empty() ? nullptr : arguments.front();
+    return arguments.empty()
+               ? std::string()
+               : "Unknown argument '" + std::string(arguments.front()) + "' after the feedback directory.";
 }
 
 int run_icpc_validator(int argc, char** argv, const rule_info& rule, rule_comparison compare,
@@ -258,12 +260,11 @@ int run_icpc_validator(int argc, char** argv, const rule_info& rule, rule_compar
     }
     // DOMjudge appends the validator's standard error to judgemessage.txt, so a line written to
     // both would be shown twice: it goes to standard error only when the file cannot hold it.
-    const char* const unknown = parse_arguments({argv + 4, argv + argc});
-    const check_report report =
-        unknown != nullptr
-            ? failed_check("Unknown argument '" + std::string(unknown) + "' after the feedback directory. " + usage)
-        : descriptor_was_closed(closed, STDIN_FILENO) ? closed_standard_input()
-                                                      : judge_check(rule, compare, nullptr, argv[2]);
+    const std::string refusal = parse_arguments({argv + 4, argv + argc});
+    const check_report report = !refusal.empty() ? failed_check(refusal + " " + usage)
+                                : descriptor_was_closed(closed, STDIN_FILENO)
+                                    ? closed_standard_input()
+                                    : judge_check(rule, compare, nullptr, argv[2]);
     if (const int error = write_and_close(message.fd, jury_line(report) + "\n"); error != 0) {
         tell_operator("FAIL Can not write " + std::string(argv[3]) + "/judgemessage.txt: " + std::strerror(error));
         return judge_error;

@@ -4,6 +4,7 @@
 #include "judges/check.hpp"
 
 #include <span>
+#include <string>
 
 // The judge conventions, each a whole program's work for one rule: they read the command line,
 // judge the check and report it in the convention's files, streams and exit status. None uses
@@ -13,12 +14,12 @@
 // reported as a failed check.
 
 // Reads an ICPC validator's arguments after the feedback directory into its rule's settings;
-// returns the first one it does not know, or null when it knows them all. A rule with settings
+// returns why it refuses them, or an empty text when it takes them all. A rule with settings
 // gives run_icpc_validator a parser of its own.
-using validator_argument_parser = const char* (*)(std::span<char* const> arguments);
+using validator_argument_parser = std::string (*)(std::span<char* const> arguments);
 
 // The parser of a rule without settings: every argument is unknown.
-const char* no_validator_arguments(std::span<char* const> arguments);
+std::string no_validator_arguments(std::span<char* const> arguments);
 
 // ICPC-style output validators: `<input> <answer> <feedback_dir> [arguments] < output`.
 // Exit 42 accepted, 43 wrong answer, 1 when the check could not be made. The message goes to

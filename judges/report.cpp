@@ -282,6 +282,29 @@ std::string quoted_line(std::string_view bytes, std::size_t start)
 
 // What a side held, shown from `start`: 0 for an item's first bytes, or the place of an excerpt
 // that begins at a cut.
+bool is_white_space(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// What a side of a token rule held: its token up to the white space after it, or its run of
+// white space, escaped whole (it is all control bytes but the spaces).
+std::string token_held_text(const located_place& side, std::size_t start)
+{
+    const std::string_view bytes = side.bytes;
+    const auto length = static_cast<std::size_t>(
+        std::find_if(bytes.begin(), bytes.end(),
+                     [&](char c) { return is_white_space(c) == (side.place.held == held_kind::token); }) -
+        bytes.begin());
+    if (side.place.held == held_kind::token) {
+        return quoted_line(bytes.substr(0, length), start);
+    }
+    std::string text = "'";
+    text += escaped(bytes.substr(0, std::min(length, shown_length)));
+    text += length > shown_length ? "...'" : "'";
+    return text;
+}
+
 std::string held_text(const located_place& side, std::size_t start)
 {
     const std::string_view bytes = side.bytes;
@@ -294,6 +317,9 @@ std::string held_text(const located_place& side, std::size_t start)
         return bytes.starts_with('\n') ? "end of line" : quoted_line(bytes, start) + " (taken as a line end)";
     case held_kind::not_a_number:
         return "text that is not a number " + quoted_line(bytes, start);
+    case held_kind::token:
+    case held_kind::white_space:
+        return token_held_text(side, start);
     case held_kind::ended:
         break;
     }
@@ -378,7 +404,8 @@ excerpt_starts excerpt_starts_of(const located_place& player, const located_plac
     }
     case held_kind::character:
     case held_kind::line_end:
-    case held_kind::not_a_number: {
+    case held_kind::not_a_number:
+    case held_kind::token: {
         const std::optional<std::size_t> difference = line_difference(player.bytes, answer.bytes);
         if (!difference) {
             return {};
@@ -387,6 +414,7 @@ excerpt_starts excerpt_starts_of(const located_place& player, const located_plac
         const std::size_t start = line_excerpt_start(line_of(player.bytes).line, *difference);
         return {.player = start, .answer = start};
     }
+    case held_kind::white_space:
     case held_kind::ended:
         break;
     }
@@ -417,11 +445,46 @@ std::string counted(std::uint64_t count, std::string_view unit)
     return text;
 }
 
+difference_words token_program_words = nullptr;
+
+// A token rule's difference: in a pair of tokens, in their count, or in the white space before a
+// token (or after the last ones), where a side with no white space there shows what follows.
+std::string token_difference_text(const comparison_outcome& outcome, const located_place& player,
+                                  const located_place& answer)
+{
+    const bool spacing = player.place.held == held_kind::white_space || answer.place.held == held_kind::white_space;
+    const auto shown = [&](const located_place& side) {
+        if (spacing && side.place.held == held_kind::token) {
+            located_place none = side;
+            none.place.held = held_kind::white_space;
+            none.bytes.clear();
+            return none;
+        }
+        return side;
+    };
+    const located_place shown_player = shown(player);
+    const located_place shown_answer = shown(answer);
+    const excerpt_starts starts = excerpt_starts_of(shown_player, shown_answer);
+    std::string text = spacing ? "white space differs before the " + ordinal(outcome.step) + " token"
+                               : ordinal(outcome.step) + " tokens differ";
+    text += " - expected: ";
+    text += located_text(shown_answer, starts.answer, "answer");
+    text += ", found: ";
+    text += located_text(shown_player, starts.player, "output");
+    if (token_program_words != nullptr && !spacing) {
+        if (const std::string words = token_program_words(outcome); !words.empty()) {
+            text += "; ";
+            text += words;
+        }
+    }
+    return text;
+}
+
 // The last numbers may be read in the step that meets the end, so that step counts when it read one.
 std::string right_text(rule_family family, const comparison_outcome& outcome)
 {
-    if (family == rule_family::text) {
-        return counted(outcome.step - 1, "character");
+    if (family != rule_family::number) {
+        return counted(outcome.step - 1, family == rule_family::text ? "character" : "token");
     }
     const bool read_a_number = outcome.player.held == held_kind::number || outcome.answer.held == held_kind::number;
     return counted(read_a_number ? outcome.step : outcome.step - 1, "number");
@@ -484,11 +547,19 @@ std::string quoted_excerpt(std::string_view bytes)
     return quoted_line(bytes, 0);
 }
 
+void set_token_difference_words(difference_words words)
+{
+    token_program_words = words;
+}
+
 std::string describe_outcome(rule_family family, const comparison_outcome& outcome, const located_place& player,
                              const located_place& answer)
 {
     if (outcome.result == verdict::right) {
         return right_text(family, outcome);
+    }
+    if (family == rule_family::token) {
+        return token_difference_text(outcome, player, answer);
     }
     return wrong_text(family, outcome, player, answer);
 }

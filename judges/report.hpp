@@ -40,6 +40,11 @@ std::string escaped(std::string_view bytes);
 // quote when the line goes on past the cut.
 std::string quoted_excerpt(std::string_view bytes);
 
+// What a token rule's program adds to the message of a difference, such as the errors of two
+// numbers and the tolerances they broke, or nothing; set by that program before its check.
+using difference_words = std::string (*)(const comparison_outcome& outcome);
+void set_token_difference_words(difference_words words);
+
 // The message for a right or wrong answer, without any convention's prefix. `player` and
 // `answer` are the outcome's places of the two sides, located; the outcome's step counts from 1.
 // Where both sides' excerpts would read alike, because their items differ only past the bytes an

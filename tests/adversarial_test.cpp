@@ -81,9 +81,10 @@ TEST(Adversarial, LineOf64MiB)
     const fs::path same = write_large(sandbox, "same", "12345 ", 64 * mebibyte, "6\n");
     const fs::path last_differs = write_large(sandbox, "last", "12345 ", 64 * mebibyte, "7\n");
     expect_every_program(sandbox, line, same, right, "equal 64 MiB lines");
-    // chk_single_number looks at the first two numbers only.
+    // chk_single_number looks at the first two numbers only; the last tokens, 12346 and 12347,
+    // are 8.1e-5 apart relative to the answer's.
     const auto all_but_single_number_differ = [](const std::string& program) {
-        return program == "chk_single_number" ? verdict::right : verdict::differs;
+        return program == "chk_single_number" || program == "chk_reals_1e4" ? verdict::right : verdict::differs;
     };
     expect_every_program(sandbox, line, last_differs, all_but_single_number_differ,
                          "64 MiB lines differing in the last byte");
@@ -110,7 +111,8 @@ TEST(Adversarial, SameNumbersSpacedDifferentlyFor64MiB)
     const fs::path one_line = write_large(sandbox, "one-line", spaced, spaced.size() * count, "5\n");
     const fs::path many_lines = write_large(sandbox, "many-lines", lined, lined.size() * count, "5\n");
     const auto expected = [](const std::string& program) {
-        const bool right = is_number_checker(program) || program == "chk_page_visible";
+        const bool right = is_number_checker(program) || program == "chk_page_visible" ||
+                           (is_token_checker(program) && program != "chk_token_lines");
         return right ? verdict::right : verdict::differs;
     };
     expect_every_program(sandbox, one_line, many_lines, expected, "one line of numbers against many");
@@ -124,7 +126,8 @@ TEST(Adversarial, PassedOverBytesFor64MiB)
     const fs::path passed_over = write_large(sandbox, "passed-over", " \t\x01\xC3\xA9\r\x7F", 64 * mebibyte, "x\n");
     const fs::path visible = sandbox.write_file("visible", "x\n");
     const auto visible_rules_match = [](const std::string& program) {
-        return program.find("verbatim") != std::string::npos ? verdict::differs : verdict::right;
+        const bool differs = program.find("verbatim") != std::string::npos || is_token_checker(program);
+        return differs ? verdict::differs : verdict::right;
     };
     expect_every_program(sandbox, passed_over, visible, visible_rules_match, "64 MiB passed over, then x");
     expect_every_program(sandbox, visible, passed_over, visible_rules_match, "the same with the sides swapped");
@@ -137,15 +140,20 @@ TEST(Adversarial, NumberOf16MiBDigits)
     const fs::path same = write_large(sandbox, "same", "9", 16 * mebibyte, "\n");
     const fs::path last_differs = write_large(sandbox, "last", "9", 16 * mebibyte - 1, "8\n");
     expect_every_program(sandbox, number, same, right, "equal numbers of 16 MiB digits");
-    expect_every_program(sandbox, number, last_differs, differs, "numbers of 16 MiB digits, last digit differs");
-    expect_every_program(sandbox, last_differs, number, differs, "the same with the sides swapped");
+    // A relative error of 10^-16777216 is within every tolerance.
+    const auto all_but_reals_differ = [](const std::string& program) {
+        return is_real_number_checker(program) ? verdict::right : verdict::differs;
+    };
+    expect_every_program(sandbox, number, last_differs, all_but_reals_differ,
+                         "numbers of 16 MiB digits, last digit differs");
+    expect_every_program(sandbox, last_differs, number, all_but_reals_differ, "the same with the sides swapped");
 
     const fs::path zeros = write_large(sandbox, "zeros", "0", 16 * mebibyte, "5\n");
     const fs::path negative_zeros = write_large(sandbox, "negative-zeros", "0", 16 * mebibyte, "");
     const fs::path five = sandbox.write_file("five", "5\n");
     const fs::path zero = sandbox.write_file("zero", "-0\n");
     const auto numbers_equal = [](const std::string& program) {
-        return is_number_checker(program) ? verdict::right : verdict::differs;
+        return is_number_checker(program) || is_real_number_checker(program) ? verdict::right : verdict::differs;
     };
     expect_every_program(sandbox, zeros, five, numbers_equal, "16 MiB of leading zeros before 5");
     expect_every_program(sandbox, negative_zeros, zero, numbers_equal, "16 MiB of zeros against -0");
@@ -260,6 +268,10 @@ std::vector<slow_case> slow_cases(const std::string& program)
                 {{"-", "1", "2", "\n"}, "-13\n"},
                 {{"7", " "}, "5\n"},
                 {{" ", "x"}, "5\n"}};
+    }
+    if (is_token_checker(program)) {
+        // A token is decided where it ends: a number may go on within the tolerance.
+        return {{{"ab", "c ", "de", "X", " "}, "abc def\n"}, {{"1 ", "2", "3", "4", "\n"}, "1 2340\n"}};
     }
     if (program.starts_with("chk_line")) {
         return {{{"ab", "c ", "de", "f", "\n"}, "abc def\n"}, {{"ab", "c ", "deX"}, "abc def\n"}};

@@ -126,11 +126,31 @@ for program in "${programs[@]}"; do
   expect "${program#"$root"/} is stripped" "" "${sections//$'\n'/ }"
 done
 
+# A checker's man page: its own, or the page of its family, whose NAME section names it.
+page_of() {
+  if [ -f "$man_pages/$1.1" ]; then
+    echo "$1.1"
+    return
+  fi
+  local page
+  for page in "$man_pages"/*.1; do
+    if sed -n '/^\.SH NAME/,/^\.SH /p' "$page" | grep -qw -- "$1"; then
+      basename "$page"
+      return
+    fi
+  done
+}
+
 # Every file with its mode, owner and, for a symbolic link, its target; the directories too.
 expected_entries=$(
   for checker in "${checkers[@]}"; do
     echo "-rwxr-xr-x root/root ./usr/bin/$checker"
-    echo "-rw-r--r-- root/root ./usr/share/man/man1/$checker.1.gz"
+    page=$(page_of "$checker")
+    if [ "$page" = "$checker.1" ]; then
+      echo "-rw-r--r-- root/root ./usr/share/man/man1/$checker.1.gz"
+    else
+      echo "lrwxrwxrwx root/root ./usr/share/man/man1/$checker.1.gz -> $page.gz"
+    fi
   done
   for front_end in "${front_ends[@]}"; do
     echo "-rwxr-xr-x root/root ./$front_end_dir/$front_end"
@@ -162,7 +182,9 @@ fi
 
 # A man page as gzip -9n leaves it: no file name or time stamp in the header, the maximum
 # compression flag, and the page's text inside.
-for page in "${checkers[@]/%/.1}" $front_end_page; do
+for checker in "${checkers[@]}"; do page_of "$checker"; done | sort -u >"$work/pages"
+mapfile -t pages <"$work/pages"
+for page in "${pages[@]}" $front_end_page; do
   compressed=$root/usr/share/man/man1/$page.gz
   expect "$page.gz header: deflate, no name, no time stamp, maximum compression" "1f 8b 08 00 00 00 00 00 02" \
     "$(od -An -tx1 -N9 "$compressed" 2>/dev/null | tr -s ' ' | sed 's/^ //')"
@@ -177,7 +199,7 @@ for guide in "${guides[@]}"; do
     "$(od -An -tx1 -N9 "$compressed" 2>/dev/null | tr -s ' ' | sed 's/^ //')"
   expect "$guide.gz holds the guide" yes \
     "$(zcat "$compressed" 2>/dev/null | cmp -s - "$source_dir/docs/$guide" && echo yes || echo no)"
-  for page in "${checkers[@]/%/.1}" $front_end_page; do
+  for page in "${pages[@]}" $front_end_page; do
     expect "$page names /$doc_dir/$guide.gz" yes \
       "$(grep -qF "/usr/share/doc/quarn\\-checkers/$guide.gz" "$man_pages/$page" && echo yes || echo no)"
   done

@@ -437,6 +437,10 @@ if [ -n "$single_sources" ]; then
   done
 fi
 
+# The token validator with the flags of a package or a DOMjudge problem, as the page runs it.
+mkdir -p "$work/tokens"
+check_session tokens-session "$work/tokens"
+
 if [ $failures -ne 0 ]; then
   echo "$failures judge setup checks failed"
   exit 1

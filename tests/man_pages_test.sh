@@ -27,7 +27,7 @@ for page in "${pages[@]}"; do
 done
 
 # The front-ends' names that the page shows a reader, less the pattern chk_rule_<convention>.
-named=$(MANWIDTH=80 man -l "$front_end_page" 2>/dev/null | grep -oE '\bchk_[a-z_]+_(icpc|testlib|cms)\b' |
+named=$(MANWIDTH=80 man -l "$front_end_page" 2>/dev/null | grep -oE '\bchk_[a-z0-9_]+_(icpc|testlib|cms)\b' |
   grep -vE '^chk_rule_[a-z]+$' | sort -u)
 if ! naming_difference=$(diff <(printf '%s\n' "${front_ends[@]}" | sort -u) - <<<"$named"); then
   printf 'FAIL: %s does not name the front-ends of the build (<: missing, >: extra)\n%s\n' \

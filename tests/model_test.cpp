@@ -161,8 +161,12 @@ TEST(Model, ReportsTheDecidingStepAndWhatEachSideHeldThere)
 std::string place_fault(const std::string& data, const side_place& place, rule_family family)
 {
     const bool text_kind = place.held == held_kind::character || place.held == held_kind::line_end;
-    if (place.held != held_kind::ended && text_kind != (family == rule_family::text)) {
-        return "a kind of the other family of rules";
+    const bool token_kind = place.held == held_kind::token || place.held == held_kind::white_space;
+    const rule_family kind_family = text_kind    ? rule_family::text
+                                    : token_kind ? rule_family::token
+                                                 : rule_family::number;
+    if (place.held != held_kind::ended && kind_family != family) {
+        return "a kind of another family of rules";
     }
     if (place.held == held_kind::ended) {
         return place.offset == data.size() ? "" : "ended before the end of the data";
@@ -185,6 +189,15 @@ std::string place_fault(const std::string& data, const side_place& place, rule_f
         return line_end ? "" : "a character named a line end";
     case held_kind::number:
         return number ? "" : "no number starts there";
+    case held_kind::token:
+    case held_kind::white_space: {
+        const bool space = checker_model::is_token_space(static_cast<char>(byte));
+        const bool after_other = place.offset == 0 || checker_model::is_token_space(data[place.offset - 1]) != space;
+        if (space != (place.held == held_kind::white_space)) {
+            return "the byte there is of the other kind";
+        }
+        return after_other ? "" : "not where a token or a run of white space begins";
+    }
     default:
         return number || checker_model::is_c_space(byte) ? "a number or white space named not a number" : "";
     }

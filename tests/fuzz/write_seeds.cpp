@@ -43,7 +43,9 @@ int main(int argc, char** argv)
     // Whole buffers of the default size, and one-byte blocks in a three-byte buffer.
     constexpr std::uint8_t layouts[][2] = {{8, 0}, {2, 1}};
     for (const rule_info& rule : all_rules) {
-        const fs::path folder = corpus / (rule.family == rule_family::text ? "text" : "numbers");
+        const fs::path folder = corpus / (rule.family == rule_family::text     ? "text"
+                                          : rule.family == rule_family::number ? "numbers"
+                                                                               : "tokens");
         const std::size_t index = index_in_family(rule.id);
         const std::string checker = program_name(rule);
         int case_number = 0;

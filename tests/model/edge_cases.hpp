@@ -7,6 +7,7 @@
 
 #include "core/rules.hpp"
 #include "model/checker_model.hpp"
+#include "model/token_model.hpp"
 
 #include <cstdint>
 #include <stdexcept>
@@ -324,6 +325,45 @@ inline std::vector<edge_row> single_number_rows()
     };
 }
 
+inline std::vector<rule_verdict> token_rules_give(verdict any_case, verdict case_sensitive, verdict lines,
+                                                  std::uint64_t step = 0)
+{
+    return {{rule_id::tokens, any_case, step},
+            {rule_id::tokens_case_sensitive, case_sensitive, step},
+            {rule_id::token_lines, lines, step}};
+}
+
+inline std::vector<edge_row> token_rows()
+{
+    return {
+        {token_rules_give(right, right, right, 1), "", "", "two empty files"},
+        {token_rules_give(right, right, right, 1), " \n\t", "", "white space alone holds no token"},
+        {token_rules_give(differs, differs, differs, 1), "", "x", "the end against a token"},
+        {token_rules_give(differs, differs, differs, 2), "a", "a b", "a missing last token"},
+        {token_rules_give(differs, differs, differs, 4), "a b c d", "a b c", "a token more"},
+        {token_rules_give(differs, differs, differs, 1), "12 3", "1 23", "white space separates tokens"},
+        {token_rules_give(right, right, differs), "a b\nc", "a\nb c", "tokens on other lines"},
+        {token_rules_give(right, right, right, 4), "a b\r\nc\r\n", "a b\nc\n", "CR LF ends a line as LF does"},
+        {token_rules_give(right, right, right), "a b \t\r\n\n\n\n", "a b", "trailing blank lines are ignored"},
+        {token_rules_give(right, right, differs), "\na", "a", "a leading blank line moves the tokens down"},
+        {token_rules_give(right, right, differs), "a\n\nb", "a\nb", "a blank line between tokens counts"},
+        {token_rules_give(right, right, right), "  a\t\tb", "a b", "spaces and tabs within a line are one"},
+        {token_rules_give(right, right, right), "a\rb", "a b", "a lone CR separates tokens, ends no line"},
+        {token_rules_give(right, right, right), "a\vb\fc", "a b c", "VT and FF are white space"},
+        {token_rules_give(right, differs, differs), "Hello WORLD", "hello world", "ASCII case"},
+        {token_rules_give(differs, differs, differs, 1), "\xC3\x89", "\xC3\xA9", "case beyond ASCII is compared"},
+        {token_rules_give(differs, differs, differs, 1),
+         "a\x1F"
+         "b",
+         "a b", "0x1F is no white space"},
+        {token_rules_give(differs, differs, differs, 1), "a\0b"s, "a b", "a NUL byte belongs to its token"},
+        {token_rules_give(right, right, right), "a\0b"s, "a\0b"s, "NUL bytes compared as bytes"},
+        {token_rules_give(differs, differs, differs, 1), "ab", "abc", "a token that is a prefix of the other"},
+        {token_rules_give(differs, differs, differs, 1), "1.0", "1", "tokens are compared as text"},
+        {token_rules_give(right, right, right, 2), "x\xFF", "x\xFF", "bytes 0x80-0xFF are token bytes"},
+    };
+}
+
 } // namespace edge_table_detail
 
 inline const std::vector<edge_row>& edge_table()
@@ -332,7 +372,7 @@ inline const std::vector<edge_row>& edge_table()
         using namespace edge_table_detail;
         std::vector<edge_row> all;
         for (std::vector<edge_row> (*part)() :
-             {verbatim_rows, visible_rows, sequence_rows, long_number_rows, single_number_rows}) {
+             {verbatim_rows, visible_rows, sequence_rows, long_number_rows, single_number_rows, token_rows}) {
             for (edge_row& row : part()) {
                 all.push_back(std::move(row));
             }
@@ -414,6 +454,24 @@ inline model_rule model_rule_of(const std::string& checker)
     }
     if (checker == "chk_single_number") {
         return single_number;
+    }
+    if (checker == "chk_tokens") {
+        return tokens;
+    }
+    if (checker == "chk_reals_1e4") {
+        return reals_1e4;
+    }
+    if (checker == "chk_reals_1e6") {
+        return reals_1e6;
+    }
+    if (checker == "chk_reals_1e9") {
+        return reals_1e9;
+    }
+    if (checker == "chk_tokens_case_sensitive") {
+        return tokens_case_sensitive;
+    }
+    if (checker == "chk_token_lines") {
+        return token_lines;
     }
     throw std::invalid_argument("no such checker: " + checker);
 }

@@ -30,6 +30,19 @@ inline bool is_number_checker(const std::string& program)
     });
 }
 
+inline bool is_token_checker(const std::string& program)
+{
+    return std::any_of(all_rules.begin(), all_rules.end(), [&](const rule_info& rule) {
+        return rule.family == rule_family::token && program_name(rule) == program;
+    });
+}
+
+// A token checker that compares numbers within a tolerance.
+inline bool is_real_number_checker(const std::string& program)
+{
+    return program.starts_with("chk_reals_");
+}
+
 inline std::string record_of(const std::string& program, verdict result)
 {
     const bool right = result == verdict::right;

@@ -41,6 +41,10 @@ inline const char* held_name(held_kind held)
         return "not a number";
     case held_kind::ended:
         return "ended";
+    case held_kind::token:
+        return "token";
+    case held_kind::white_space:
+        return "white space";
     }
     return "?";
 }

@@ -1,0 +1,30 @@
+// Feeds pairs of inputs through the token comparison under one of every setting, in blocks of
+// random sizes, and through the plain model, and stops on the first pair whose outcomes differ.
+
+#include "fuzz_input.hpp"
+#include "support/token_settings.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static const std::vector<token_setting_pair> settings = every_token_setting();
+    fuzz_input::check parsed;
+    if (!fuzz_input::parse(data, size, settings.size(), parsed)) {
+        return 0;
+    }
+    const token_setting_pair& setting = settings[parsed.rule];
+    const comparison_outcome model = checker_model::compare_token_files(parsed.player, parsed.answer, setting.model);
+    at_every_kernel_level([&](kernel_level level) {
+        memory_source player_source(parsed.player, parsed.player_blocks);
+        memory_source answer_source(parsed.answer, parsed.answer_blocks);
+        input_stream player(player_source, parsed.buffer_size);
+        input_stream answer(answer_source, parsed.buffer_size);
+        const comparison_outcome real = compare_tokens(player, answer, setting.real);
+        if (real != model) {
+            std::fprintf(stderr, "outcomes differ at kernel level %s: comparison says %s, model says %s\n  %s\n",
+                         name_of(level), described(real).c_str(), described(model).c_str(),
+                         fuzz_input::describe(parsed, setting.name.c_str()).c_str());
+            std::abort();
+        }
+    });
+    return 0;
+}
