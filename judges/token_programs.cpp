@@ -3,8 +3,8 @@
 #include "judges/check.hpp"
 #include "judges/frontends.hpp"
 #include "judges/report.hpp"
-#include "written_files/written_file.hpp"
 #include "tokens/token_comparison.hpp"
+#include "written_files/written_file.hpp"
 
 #include <span>
 #include <string>
