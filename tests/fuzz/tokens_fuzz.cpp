@@ -4,6 +4,8 @@
 #include "fuzz_input.hpp"
 #include "support/token_settings.hpp"
 
+#include <stdexcept>
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static const std::vector<token_setting_pair> settings = every_token_setting();
@@ -12,7 +14,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const token_setting_pair& setting = settings[parsed.rule];
-    const comparison_outcome model = checker_model::compare_token_files(parsed.player, parsed.answer, setting.model);
+    comparison_outcome model;
+    try {
+        model = checker_model::compare_token_files(parsed.player, parsed.answer, setting.model);
+    } catch (const std::domain_error&) {
+        // Exponents whose scales lie too far apart for the model's exact strings: such pairs are
+        // judged by size, which the token pair's own tests decide by hand.
+        return 0;
+    }
     at_every_kernel_level([&](kernel_level level) {
         memory_source player_source(parsed.player, parsed.player_blocks);
         memory_source answer_source(parsed.answer, parsed.answer_blocks);
