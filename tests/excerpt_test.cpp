@@ -82,10 +82,11 @@ const std::string digits_45 = cycling_digits(45);
 const std::string digits_44 = digits_45.substr(0, 44);
 const std::string digits_200 = cycling_digits(200);
 const std::string digits_5000 = cycling_digits(5000);
+constexpr std::size_t kibibyte = 1024;
 // Longer than a stream's buffer: a token of them that decides far past its start began in a
 // buffer already replaced, on a pipe as in a file.
 const std::string letters_300k = [] {
-    std::string letters(300 * 1024, 'a');
+    std::string letters(300 * kibibyte, 'a');
     for (std::size_t i = 0; i < letters.size(); ++i) {
         letters[i] = static_cast<char>('a' + i % 26);
     }
@@ -100,7 +101,7 @@ const std::string escaped_newlines_40 = [] {
 }();
 const std::string short_tokens_200k = [] {
     std::string tokens;
-    while (tokens.size() < 200 * 1024) {
+    while (tokens.size() < 200 * kibibyte) {
         tokens += "ab\ncd ";
     }
     return tokens;
@@ -137,7 +138,8 @@ TEST(Excerpt, OutputThroughAPipeGivesTheMessageOfTheSameOutputInAFile)
          "1st numbers differ - expected: '" + digits_5000.substr(0, 40) + "...' (answer line 1, column 1), found: '" +
              digits_5000.substr(0, 40) + "...' (output line 1, column 1)"},
         // Tokens shown from their first byte however long ago it was read.
-        {"chk_tokens_icpc", "x\ny " + letters_300k + "\n", "x\ny " + with_byte(letters_300k, 290 * 1024, '!') + "\n",
+        {"chk_tokens_icpc", "x\ny " + letters_300k + "\n",
+         "x\ny " + with_byte(letters_300k, 290 * kibibyte, '!') + "\n",
          "3rd tokens differ - expected: '" + letters_300k.substr(0, 40) + "...' (answer line 2, column 3), found: '" +
              letters_300k.substr(0, 40) + "...' (output line 2, column 3)"},
         {"chk_tokens_case_sensitive_icpc", short_tokens_200k + digits_5000 + "\n",
@@ -148,8 +150,8 @@ TEST(Excerpt, OutputThroughAPipeGivesTheMessageOfTheSameOutputInAFile)
              digits_5000.substr(2984, 40) + "...' (output line " + std::to_string(short_tokens_200k.size() / 6 + 1) +
              ", column 4)"},
         // A run of white space longer than a buffer, its newlines counted up to its start.
-        {"chk_token_lines_icpc", "a\nb" + std::string(300 * 1024, '\n') + "c\n",
-         "a\nb" + std::string(300 * 1024 - 1, '\n') + "c\n",
+        {"chk_token_lines_icpc", "a\nb" + std::string(300 * kibibyte, '\n') + "c\n",
+         "a\nb" + std::string(300 * kibibyte - 1, '\n') + "c\n",
          "white space differs before the 3rd token - expected: '" + escaped_newlines_40 +
              "...' (answer line 2, column 2), found: '" + escaped_newlines_40 + "...' (output line 2, column 2)"},
     };
