@@ -1,6 +1,7 @@
 #include "input/input_file.hpp"
 
 #include "core/processor_features.hpp"
+#include "numbers/number_text_scan.hpp"
 
 #include <algorithm>
 #include <bit>
@@ -13,10 +14,8 @@
 
 namespace {
 
-bool is_white_space(unsigned char byte)
-{
-    return byte == ' ' || (byte >= '\t' && byte <= '\r');
-}
+using number_detail::is_digit;
+using number_detail::is_space;
 
 // The bytes an item is made of: the digits of a number, white space, or the bytes of a token.
 enum class byte_class : unsigned char { digit, space, token };
@@ -25,13 +24,55 @@ bool in_class(unsigned char byte, byte_class of)
 {
     switch (of) {
     case byte_class::digit:
-        return byte >= '0' && byte <= '9';
+        return is_digit(byte);
     case byte_class::space:
-        return is_white_space(byte);
+        return is_space(byte);
     case byte_class::token:
         break;
     }
-    return !is_white_space(byte);
+    return !is_space(byte);
+}
+
+// Bit i tells whether byte i of the 64 at `bytes` is of the class, by the number kernels' classes.
+template <kernel_level Level>
+[[gnu::always_inline]] inline std::uint64_t class_bits(const unsigned char* bytes, byte_class of)
+{
+    switch (of) {
+    case byte_class::digit:
+        return classify_number_text<Level>(bytes).digit;
+    case byte_class::space:
+        return space_bytes<Level>(bytes);
+    case byte_class::token:
+        break;
+    }
+    return ~space_bytes<Level>(bytes);
+}
+
+// Where the run of bytes of the class that [begin, end) ends in begins: `end` when its last byte
+// is not of the class. 64 bytes at a time, since an item may fill the whole buffer.
+template <kernel_level Level>
+[[gnu::always_inline]] inline const unsigned char* class_run_start_at(const unsigned char* begin,
+                                                                      const unsigned char* end, byte_class of)
+{
+    const unsigned char* run = end;
+    while (run - begin >= 64) {
+        const std::uint64_t outside = ~class_bits<Level>(run - 64, of);
+        if (outside != 0) {
+            return run - 64 + std::bit_width(outside);
+        }
+        run -= 64;
+    }
+    while (run != begin && in_class(run[-1], of)) {
+        --run;
+    }
+    return run;
+}
+
+// The search once for each level, each compiled whole for its instructions.
+[[gnu::flatten]] const unsigned char* class_run_start_plain(const unsigned char* begin, const unsigned char* end,
+                                                            byte_class of)
+{
+    return class_run_start_at<kernel_level::plain>(begin, end, of);
 }
 
 #if defined(__x86_64__)
@@ -83,42 +124,45 @@ std::uint64_t count_newlines_sse2(const unsigned char* bytes, std::size_t blocks
     return count;
 }
 
-// A byte lies in [low, low + count) when, moved so that low becomes -128, it is below -128 + count.
-[[gnu::target("avx2")]] __m256i in_byte_range_avx2(__m256i values, int low, int count)
+[[gnu::flatten]] const unsigned char* class_run_start_sse2(const unsigned char* begin, const unsigned char* end,
+                                                           byte_class of)
 {
-    return _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(-128 + count)),
-                             _mm256_add_epi8(values, _mm256_set1_epi8(static_cast<char>(-128 - low))));
+    return class_run_start_at<kernel_level::sse2>(begin, end, of);
 }
 
-// Bit i tells whether byte i of the 32 at `bytes` is of the class.
-[[gnu::target("avx2")]] std::uint32_t class_bits_avx2(const unsigned char* bytes, byte_class of)
+[[gnu::target("avx2,bmi,bmi2,popcnt"), gnu::flatten]] const unsigned char*
+class_run_start_avx2(const unsigned char* begin, const unsigned char* end, byte_class of)
 {
-    const __m256i values = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
-    if (of == byte_class::digit) {
-        return static_cast<std::uint32_t>(_mm256_movemask_epi8(in_byte_range_avx2(values, '0', 10)));
-    }
-    const __m256i space =
-        _mm256_or_si256(_mm256_cmpeq_epi8(values, _mm256_set1_epi8(' ')), in_byte_range_avx2(values, '\t', 5));
-    const auto space_bits = static_cast<std::uint32_t>(_mm256_movemask_epi8(space));
-    return of == byte_class::space ? space_bits : ~space_bits;
-}
-
-// Where the run of bytes of the class that [begin, end) ends in begins, as far back as whole
-// vectors of 32 go: less than 32 bytes past `begin` the run may go on further back.
-[[gnu::target("avx2")]] const unsigned char* class_run_start_avx2(const unsigned char* begin, const unsigned char* end,
-                                                                  byte_class of)
-{
-    const unsigned char* run = end;
-    while (run - begin >= 32) {
-        const std::uint32_t outside = ~class_bits_avx2(run - 32, of);
-        if (outside != 0) {
-            return run - 32 + std::bit_width(outside);
-        }
-        run -= 32;
-    }
-    return run;
+    return class_run_start_at<kernel_level::avx2>(begin, end, of);
 }
 #endif
+
+#if defined(__aarch64__)
+[[gnu::flatten]] const unsigned char* class_run_start_neon(const unsigned char* begin, const unsigned char* end,
+                                                           byte_class of)
+{
+    return class_run_start_at<kernel_level::neon>(begin, end, of);
+}
+#endif
+
+const unsigned char* class_run_start(const unsigned char* begin, const unsigned char* end, byte_class of)
+{
+    switch (chosen_kernel_level()) {
+#if defined(__x86_64__)
+    case kernel_level::sse2:
+    case kernel_level::ssse3:
+        return class_run_start_sse2(begin, end, of);
+    case kernel_level::avx2:
+        return class_run_start_avx2(begin, end, of);
+#elif defined(__aarch64__)
+    case kernel_level::neon:
+        return class_run_start_neon(begin, end, of);
+#endif
+    default:
+        break;
+    }
+    return class_run_start_plain(begin, end, of);
+}
 
 } // namespace
 
@@ -143,7 +187,7 @@ std::uint64_t count_newlines(const unsigned char* bytes, std::size_t length)
 namespace {
 
 // The position just after [begin, end), from the position of `begin`.
-text_position advanced(text_position from, const unsigned char* begin, const unsigned char* end)
+text_position position_after(text_position from, const unsigned char* begin, const unsigned char* end)
 {
     const auto length = static_cast<std::size_t>(end - begin);
     const std::uint64_t newlines = count_newlines(begin, length);
@@ -152,23 +196,6 @@ text_position advanced(text_position from, const unsigned char* begin, const uns
     }
     const auto* const last = static_cast<const unsigned char*>(::memrchr(begin, '\n', length));
     return {.line = from.line + newlines, .column = static_cast<std::uint64_t>(end - last)};
-}
-
-// Where the run of bytes of the class that [begin, end) ends in begins: `end` when its last byte
-// is not of the class. A vector at a time where the processor has the wide ones, since an item
-// may fill the whole buffer.
-const unsigned char* class_run_start(const unsigned char* begin, const unsigned char* end, byte_class of)
-{
-    const unsigned char* run = end;
-#if defined(__x86_64__)
-    if (chosen_kernel_level() == kernel_level::avx2) {
-        run = class_run_start_avx2(begin, end, of);
-    }
-#endif
-    while (run != begin && in_class(run[-1], of)) {
-        --run;
-    }
-    return run;
 }
 
 } // namespace
@@ -196,7 +223,7 @@ input_file::trailing_item input_file::item_at_end(const unsigned char* begin, co
         return {.start = signed_number ? digits - 1 : digits, .goes_on = false};
     }
     case place_items::tokens: {
-        const bool space = is_white_space(end[-1]);
+        const bool space = is_space(end[-1]);
         const unsigned char* const run = class_run_start(begin, end, space ? byte_class::space : byte_class::token);
         return {.start = run, .goes_on = run == begin && !head_.bytes.empty() && head_is_space_ == space};
     }
@@ -214,9 +241,9 @@ void input_file::discarding(const unsigned char* begin, const unsigned char* end
     // Each byte counted once: up to the earlier of the tail's and the item's starts, then on.
     const unsigned char* const first = item.goes_on ? tail : std::min(tail, item.start);
     const unsigned char* const second = item.goes_on ? tail : std::max(tail, item.start);
-    const text_position at_first = advanced(buffer_position_, begin, first);
-    const text_position at_second = advanced(at_first, first, second);
-    buffer_position_ = advanced(at_second, second, end);
+    const text_position at_first = position_after(buffer_position_, begin, first);
+    const text_position at_second = position_after(at_first, first, second);
+    buffer_position_ = position_after(at_second, second, end);
     tail_.offset = offset_of(tail);
     tail_.position = tail == first ? at_first : at_second;
     tail_.bytes.assign(reinterpret_cast<const char*>(tail), static_cast<std::size_t>(end - tail));
@@ -229,7 +256,7 @@ void input_file::discarding(const unsigned char* begin, const unsigned char* end
     head_.position = item.start == first ? at_first : at_second;
     head_.bytes.assign(reinterpret_cast<const char*>(item.start),
                        std::min(static_cast<std::size_t>(end - item.start), head_bytes));
-    head_is_space_ = item.start != end && is_white_space(*item.start);
+    head_is_space_ = item.start != end && is_space(*item.start);
 }
 
 text_position input_file::kept_run::position_at(std::uint64_t place) const
@@ -237,7 +264,7 @@ text_position input_file::kept_run::position_at(std::uint64_t place) const
     const auto* const start = reinterpret_cast<const unsigned char*>(bytes.data());
     const auto length =
         static_cast<std::size_t>(std::min<std::uint64_t>(place - std::min(place, offset), bytes.size()));
-    return advanced(position, start, start + length);
+    return position_after(position, start, start + length);
 }
 
 text_position input_file::position_of(std::uint64_t offset) const
@@ -246,7 +273,7 @@ text_position input_file::position_of(std::uint64_t offset) const
     if (offset >= buffer_offset) {
         const auto held = static_cast<std::size_t>(std::min<std::uint64_t>(
             offset - buffer_offset, static_cast<std::uint64_t>(stream_.end() - stream_.buffer_start())));
-        return advanced(buffer_position_, stream_.buffer_start(), stream_.buffer_start() + held);
+        return position_after(buffer_position_, stream_.buffer_start(), stream_.buffer_start() + held);
     }
     return offset >= tail_.offset ? tail_.position_at(offset) : head_.position_at(offset);
 }

@@ -85,6 +85,7 @@ struct item_case {
     std::string data;
     std::size_t start; // of the item the stream stands in
     std::size_t stop;  // where the stream stands, in the item: buffers after its start
+    std::vector<std::size_t> buffers{64, 4096};
 };
 
 // The stream stands far into an item that began several buffers before: its place and its first
@@ -103,28 +104,32 @@ TEST(InputFile, ItemBegunInAReplacedBufferIsShownFromItsFirstByte)
         {place_items::tokens, "a b\ncd " + token + " e", 7, 8500},
         {place_items::tokens, "a\nb" + spaces + "c", 3, 8999},
         // The item shorter than what a report shows: the head reaches the buffer.
-        {place_items::tokens, "x\ny " + token.substr(0, 100) + "\n", 4, 90},
+        {place_items::tokens, "x\ny " + token.substr(0, 100) + "\n", 4, 90, {64}},
     };
-    for (const item_case& each : cases) {
-        for (const auto& layout :
-             {std::vector<std::size_t>{}, std::vector<std::size_t>{1}, std::vector<std::size_t>{7}}) {
-            memory_source source(each.data, layout, reading_again::impossible);
-            std::vector<unsigned char> buffer(64);
-            input_file file(source, buffer, each.items);
-            input_stream& stream = file.stream();
-            while (stream.offset() < each.stop && stream.fill()) {
-                stream.consume(1);
+    at_every_kernel_level([&](kernel_level level) {
+        for (const item_case& each : cases) {
+            for (const std::size_t capacity : each.buffers) {
+                for (const auto& layout :
+                     {std::vector<std::size_t>{}, std::vector<std::size_t>{1}, std::vector<std::size_t>{7}}) {
+                    memory_source source(each.data, layout, reading_again::impossible);
+                    std::vector<unsigned char> buffer(capacity);
+                    input_file file(source, buffer, each.items);
+                    input_stream& stream = file.stream();
+                    while (stream.offset() < each.stop && stream.fill()) {
+                        stream.consume(1);
+                    }
+                    const std::string what = each.data.substr(0, 12) + ", buffer " + std::to_string(capacity) + ", " +
+                                             describe_layout(layout) + ", " + name_of(level);
+                    ASSERT_GT(stream.buffer_offset(), each.start) << what;
+                    EXPECT_EQ(file.position_of(each.start), plain_position(each.data, each.start)) << what;
+                    EXPECT_EQ(file.bytes_at(each.start, input_file::head_bytes),
+                              each.data.substr(each.start, input_file::head_bytes))
+                        << what;
+                    EXPECT_EQ(file.bytes_at(stream.offset(), 300), each.data.substr(stream.offset(), 300)) << what;
+                }
             }
-            ASSERT_GT(stream.buffer_offset(), each.start) << each.data.substr(0, 12);
-            EXPECT_EQ(file.position_of(each.start), plain_position(each.data, each.start))
-                << each.data.substr(0, 12) << ", " << describe_layout(layout);
-            EXPECT_EQ(file.bytes_at(each.start, input_file::head_bytes),
-                      each.data.substr(each.start, input_file::head_bytes))
-                << each.data.substr(0, 12) << ", " << describe_layout(layout);
-            EXPECT_EQ(file.bytes_at(stream.offset(), 300), each.data.substr(stream.offset(), 300))
-                << each.data.substr(0, 12) << ", " << describe_layout(layout);
         }
-    }
+    });
 }
 
 // Standard input replaced by a descriptor for the test's duration.
