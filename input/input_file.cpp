@@ -10,6 +10,8 @@
 
 #if defined(__x86_64__)
 #include <immintrin.h>
+#elif defined(__aarch64__)
+#include <arm_neon.h>
 #endif
 
 namespace {
@@ -138,6 +140,28 @@ class_run_start_avx2(const unsigned char* begin, const unsigned char* end, byte_
 #endif
 
 #if defined(__aarch64__)
+// As the 256-bit count: four vectors of lanes a round, summed before 255 rounds could wrap them.
+std::uint64_t count_newlines_neon(const unsigned char* bytes, std::size_t rounds)
+{
+    constexpr std::size_t round_bytes = 64;
+    const uint8x16_t newline = vdupq_n_u8('\n');
+    std::uint64_t count = 0;
+    while (rounds != 0) {
+        const std::size_t now = std::min<std::size_t>(rounds, 255);
+        uint8x16_t lanes[4] = {vdupq_n_u8(0), vdupq_n_u8(0), vdupq_n_u8(0), vdupq_n_u8(0)};
+        for (std::size_t round = 0; round < now; ++round, bytes += round_bytes) {
+            for (std::size_t vector = 0; vector < std::size(lanes); ++vector) {
+                lanes[vector] = vsubq_u8(lanes[vector], vceqq_u8(vld1q_u8(bytes + 16 * vector), newline));
+            }
+        }
+        for (const uint8x16_t lane : lanes) {
+            count += vaddlvq_u8(lane);
+        }
+        rounds -= now;
+    }
+    return count;
+}
+
 [[gnu::flatten]] const unsigned char* class_run_start_neon(const unsigned char* begin, const unsigned char* end,
                                                            byte_class of)
 {
@@ -177,6 +201,11 @@ std::uint64_t count_newlines(const unsigned char* bytes, std::size_t length)
     }
     count += count_newlines_sse2(bytes + index, (length - index) / 16);
     index += (length - index) / 16 * 16;
+#elif defined(__aarch64__)
+    if (chosen_kernel_level() == kernel_level::neon) {
+        count += count_newlines_neon(bytes, length / 64);
+        index = length / 64 * 64;
+    }
 #endif
     for (; index < length; ++index) {
         count += bytes[index] == '\n' ? 1 : 0;
