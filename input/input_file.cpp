@@ -58,9 +58,9 @@ template <kernel_level Level>
 {
     const unsigned char* run = end;
     while (run - begin >= 64) {
-        const std::uint64_t outside = ~class_bits<Level>(run - 64, of);
-        if (outside != 0) {
-            return run - 64 + std::bit_width(outside);
+        const std::uint64_t inside = class_bits<Level>(run - 64, of);
+        if (inside != ~std::uint64_t{0}) {
+            return run - 64 + std::bit_width(~inside);
         }
         run -= 64;
     }

@@ -72,6 +72,16 @@ std::string cycling_digits(std::size_t count)
     return digits;
 }
 
+// "abc...z" over and over, `count` letters of it.
+std::string cycling_letters(std::size_t count)
+{
+    std::string letters(count, 'a');
+    for (std::size_t i = 0; i < count; ++i) {
+        letters[i] = static_cast<char>('a' + i % 26);
+    }
+    return letters;
+}
+
 std::string with_byte(std::string text, std::size_t index, char byte)
 {
     text[index] = byte;
@@ -85,13 +95,7 @@ const std::string digits_5000 = cycling_digits(5000);
 constexpr std::size_t kibibyte = 1024;
 // Longer than a stream's buffer: a token of them that decides far past its start began in a
 // buffer already replaced, on a pipe as in a file.
-const std::string letters_300k = [] {
-    std::string letters(300 * kibibyte, 'a');
-    for (std::size_t i = 0; i < letters.size(); ++i) {
-        letters[i] = static_cast<char>('a' + i % 26);
-    }
-    return letters;
-}();
+const std::string letters_300k = cycling_letters(300 * kibibyte);
 const std::string escaped_newlines_40 = [] {
     std::string text;
     for (int i = 0; i < 40; ++i) {
