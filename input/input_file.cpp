@@ -1,32 +1,191 @@
 #include "input/input_file.hpp"
 
-#include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <memory>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "core/processor_features.hpp"
+#include "numbers/number_text_scan.hpp"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <iterator>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__aarch64__)
+#include <arm_neon.h>
 #endif
 
 namespace {
 
-bool is_regular_file(int fd)
+using number_detail::is_digit;
+using number_detail::is_space;
+
+// The bytes an item is made of: the digits of a number, white space, or the bytes of a token.
+enum class byte_class : unsigned char { digit, space, token };
+
+bool in_class(unsigned char byte, byte_class of)
 {
-    struct stat status {};
-    return ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+    switch (of) {
+    case byte_class::digit:
+        return is_digit(byte);
+    case byte_class::space:
+        return is_space(byte);
+    case byte_class::token:
+        break;
+    }
+    return !is_space(byte);
 }
 
-// Offset just after the last newline of [bytes, bytes + length) counted from `offset`, or
-// `otherwise` when there is none.
-std::uint64_t after_last_newline(const unsigned char* bytes, std::size_t length, std::uint64_t offset,
-                                 std::uint64_t otherwise)
+// Bit i tells whether byte i of the 64 at `bytes` is of the class, by the number kernels' classes.
+template <kernel_level Level>
+[[gnu::always_inline]] inline std::uint64_t class_bits(const unsigned char* bytes, byte_class of)
 {
-    const void* last = length == 0 ? nullptr : ::memrchr(bytes, '\n', length);
-    return last == nullptr ? otherwise
-                           : offset + static_cast<std::uint64_t>(static_cast<const unsigned char*>(last) - bytes) + 1;
+    switch (of) {
+    case byte_class::digit:
+        return classify_number_text<Level>(bytes).digit;
+    case byte_class::space:
+        return space_bytes<Level>(bytes);
+    case byte_class::token:
+        break;
+    }
+    return ~space_bytes<Level>(bytes);
+}
+
+// Where the run of bytes of the class that [begin, end) ends in begins: `end` when its last byte
+// is not of the class. 64 bytes at a time, since an item may fill the whole buffer.
+template <kernel_level Level>
+[[gnu::always_inline]] inline const unsigned char* class_run_start_at(const unsigned char* begin,
+                                                                      const unsigned char* end, byte_class of)
+{
+    const unsigned char* run = end;
+    while (run - begin >= 64) {
+        const std::uint64_t inside = class_bits<Level>(run - 64, of);
+        if (inside != ~std::uint64_t{0}) {
+            return run - 64 + std::bit_width(~inside);
+        }
+        run -= 64;
+    }
+    while (run != begin && in_class(run[-1], of)) {
+        --run;
+    }
+    return run;
+}
+
+// The search once for each level, each compiled whole for its instructions.
+[[gnu::flatten]] const unsigned char* class_run_start_plain(const unsigned char* begin, const unsigned char* end,
+                                                            byte_class of)
+{
+    return class_run_start_at<kernel_level::plain>(begin, end, of);
+}
+
+#if defined(__x86_64__)
+// Each lane of the vectors counts its newlines for up to 255 rounds, then the lanes are summed.
+// Every buffer of a front-end's input is counted once its comparison is done with it, from the
+// cache, so the count is bound by the cache's bandwidth: four vectors a round keep it there.
+[[gnu::target("avx2")]] std::uint64_t count_newlines_avx2(const unsigned char* bytes, std::size_t rounds)
+{
+    constexpr std::size_t round_bytes = 128;
+    const __m256i newline = _mm256_set1_epi8('\n');
+    const __m256i zero = _mm256_setzero_si256();
+    std::uint64_t count = 0;
+    while (rounds != 0) {
+        const std::size_t now = std::min<std::size_t>(rounds, 255);
+        __m256i lanes[4] = {zero, zero, zero, zero};
+        for (std::size_t round = 0; round < now; ++round, bytes += round_bytes) {
+            for (std::size_t vector = 0; vector < std::size(lanes); ++vector) {
+                const __m256i there = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes) + vector);
+                lanes[vector] = _mm256_sub_epi8(lanes[vector], _mm256_cmpeq_epi8(there, newline));
+            }
+        }
+        const __m256i sums =
+            _mm256_add_epi64(_mm256_add_epi64(_mm256_sad_epu8(lanes[0], zero), _mm256_sad_epu8(lanes[1], zero)),
+                             _mm256_add_epi64(_mm256_sad_epu8(lanes[2], zero), _mm256_sad_epu8(lanes[3], zero)));
+        const __m128i halves = _mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
+        count += static_cast<std::uint64_t>(_mm_cvtsi128_si64(halves)) +
+                 static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(halves, halves)));
+        rounds -= now;
+    }
+    return count;
+}
+
+std::uint64_t count_newlines_sse2(const unsigned char* bytes, std::size_t blocks)
+{
+    const __m128i newline = _mm_set1_epi8('\n');
+    std::uint64_t count = 0;
+    while (blocks != 0) {
+        const std::size_t now = std::min<std::size_t>(blocks, 255);
+        __m128i lane_counts = _mm_setzero_si128();
+        for (std::size_t block = 0; block < now; ++block, bytes += 16) {
+            const __m128i there = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+            lane_counts = _mm_sub_epi8(lane_counts, _mm_cmpeq_epi8(there, newline));
+        }
+        const __m128i sums = _mm_sad_epu8(lane_counts, _mm_setzero_si128());
+        count += static_cast<std::uint32_t>(_mm_cvtsi128_si32(sums)) +
+                 static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)));
+        blocks -= now;
+    }
+    return count;
+}
+
+[[gnu::flatten]] const unsigned char* class_run_start_sse2(const unsigned char* begin, const unsigned char* end,
+                                                           byte_class of)
+{
+    return class_run_start_at<kernel_level::sse2>(begin, end, of);
+}
+
+[[gnu::target("avx2,bmi,bmi2,popcnt"), gnu::flatten]] const unsigned char*
+class_run_start_avx2(const unsigned char* begin, const unsigned char* end, byte_class of)
+{
+    return class_run_start_at<kernel_level::avx2>(begin, end, of);
+}
+#endif
+
+#if defined(__aarch64__)
+// As the 256-bit count: four vectors of lanes a round, summed before 255 rounds could wrap them.
+std::uint64_t count_newlines_neon(const unsigned char* bytes, std::size_t rounds)
+{
+    constexpr std::size_t round_bytes = 64;
+    const uint8x16_t newline = vdupq_n_u8('\n');
+    std::uint64_t count = 0;
+    while (rounds != 0) {
+        const std::size_t now = std::min<std::size_t>(rounds, 255);
+        uint8x16_t lanes[4] = {vdupq_n_u8(0), vdupq_n_u8(0), vdupq_n_u8(0), vdupq_n_u8(0)};
+        for (std::size_t round = 0; round < now; ++round, bytes += round_bytes) {
+            for (std::size_t vector = 0; vector < std::size(lanes); ++vector) {
+                lanes[vector] = vsubq_u8(lanes[vector], vceqq_u8(vld1q_u8(bytes + 16 * vector), newline));
+            }
+        }
+        for (const uint8x16_t lane : lanes) {
+            count += vaddlvq_u8(lane);
+        }
+        rounds -= now;
+    }
+    return count;
+}
+
+[[gnu::flatten]] const unsigned char* class_run_start_neon(const unsigned char* begin, const unsigned char* end,
+                                                           byte_class of)
+{
+    return class_run_start_at<kernel_level::neon>(begin, end, of);
+}
+#endif
+
+const unsigned char* class_run_start(const unsigned char* begin, const unsigned char* end, byte_class of)
+{
+    switch (chosen_kernel_level()) {
+#if defined(__x86_64__)
+    case kernel_level::sse2:
+    case kernel_level::ssse3:
+        return class_run_start_sse2(begin, end, of);
+    case kernel_level::avx2:
+        return class_run_start_avx2(begin, end, of);
+#elif defined(__aarch64__)
+    case kernel_level::neon:
+        return class_run_start_neon(begin, end, of);
+#endif
+    default:
+        break;
+    }
+    return class_run_start_plain(begin, end, of);
 }
 
 } // namespace
@@ -35,19 +194,17 @@ std::uint64_t count_newlines(const unsigned char* bytes, std::size_t length)
 {
     std::uint64_t count = 0;
     std::size_t index = 0;
-#if defined(__SSE2__)
-    // Each lane counts its newlines for up to 255 blocks of 16, then the lanes are summed.
-    const __m128i newline = _mm_set1_epi8('\n');
-    while (length - index >= 16) {
-        const std::size_t blocks = std::min<std::size_t>((length - index) / 16, 255);
-        __m128i lane_counts = _mm_setzero_si128();
-        for (std::size_t block = 0; block < blocks; ++block, index += 16) {
-            const __m128i there = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + index));
-            lane_counts = _mm_sub_epi8(lane_counts, _mm_cmpeq_epi8(there, newline));
-        }
-        const __m128i sums = _mm_sad_epu8(lane_counts, _mm_setzero_si128());
-        count += static_cast<std::uint32_t>(_mm_cvtsi128_si32(sums)) +
-                 static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)));
+#if defined(__x86_64__)
+    if (chosen_kernel_level() == kernel_level::avx2) {
+        count += count_newlines_avx2(bytes, length / 128);
+        index = length / 128 * 128;
+    }
+    count += count_newlines_sse2(bytes + index, (length - index) / 16);
+    index += (length - index) / 16 * 16;
+#elif defined(__aarch64__)
+    if (chosen_kernel_level() == kernel_level::neon) {
+        count += count_newlines_neon(bytes, length / 64);
+        index = length / 64 * 64;
     }
 #endif
     for (; index < length; ++index) {
@@ -56,149 +213,123 @@ std::uint64_t count_newlines(const unsigned char* bytes, std::size_t length)
     return count;
 }
 
-input_file::input_file(int fd, stream_buffer& buffer)
-    : source_(fd),
-      stream_(source_, buffer.bytes),
-      seekable_(is_regular_file(fd))
+namespace {
+
+// The position just after [begin, end), from the position of `begin`.
+text_position position_after(text_position from, const unsigned char* begin, const unsigned char* end)
 {
-    if (seekable_) {
-        start_ = ::lseek(fd, 0, SEEK_CUR);
-        seekable_ = start_ >= 0;
+    const auto length = static_cast<std::size_t>(end - begin);
+    const std::uint64_t newlines = count_newlines(begin, length);
+    if (newlines == 0) {
+        return {.line = from.line, .column = from.column + length};
     }
-    if (!seekable_) {
-        stream_.set_discard_observer(this);
+    const auto* const last = static_cast<const unsigned char*>(::memrchr(begin, '\n', length));
+    return {.line = from.line + newlines, .column = static_cast<std::uint64_t>(end - last)};
+}
+
+} // namespace
+
+input_file::input_file(byte_source& source, std::span<unsigned char> buffer, place_items items)
+    : source_(source),
+      stream_(source, buffer),
+      items_(items)
+{
+    stream_.set_discard_observer(this);
+}
+
+input_file::trailing_item input_file::item_at_end(const unsigned char* begin, const unsigned char* end) const
+{
+    switch (items_) {
+    case place_items::characters:
+        break;
+    case place_items::numbers: {
+        const unsigned char* const digits = class_run_start(begin, end, byte_class::digit);
+        if (digits == begin && !head_.bytes.empty()) {
+            // Digits all through, after the digits or the sign that the last buffer ended in.
+            return {.start = begin, .goes_on = true};
+        }
+        const bool signed_number = digits != begin && (digits[-1] == '+' || digits[-1] == '-');
+        return {.start = signed_number ? digits - 1 : digits, .goes_on = false};
     }
+    case place_items::tokens: {
+        const bool space = is_space(end[-1]);
+        const unsigned char* const run = class_run_start(begin, end, space ? byte_class::space : byte_class::token);
+        return {.start = run, .goes_on = run == begin && !head_.bytes.empty() && head_is_space_ == space};
+    }
+    }
+    return {.start = end, .goes_on = false};
 }
 
 void input_file::discarding(const unsigned char* begin, const unsigned char* end, std::uint64_t offset)
 {
-    const auto length = static_cast<std::size_t>(end - begin);
-    lines_before_ += count_newlines(begin, length);
-    line_start_before_ = after_last_newline(begin, length, offset, line_start_before_);
-    const std::size_t kept = std::min(length, kept_bytes);
-    tail_before_.assign(reinterpret_cast<const char*>(end - kept), kept);
-    keep_number_head(begin, end, offset);
-}
-
-void input_file::keep_number_head(const unsigned char* begin, const unsigned char* end, std::uint64_t offset)
-{
-    const auto is_digit = [](unsigned char byte) { return byte >= '0' && byte <= '9'; };
-    const unsigned char* run = end;
-    while (run != begin && is_digit(run[-1])) {
-        --run;
-    }
-    const auto length = static_cast<std::size_t>(end - begin);
-    if (run == begin && !number_head_.empty() && number_runs_on_at_ == offset) {
-        // Digits all through: the number goes on, and its head may still take some of them.
-        number_head_.append(reinterpret_cast<const char*>(begin),
-                            std::min(length, number_head_bytes - number_head_.size()));
-        number_runs_on_at_ = offset + length;
+    const auto offset_of = [&](const unsigned char* position) {
+        return offset + static_cast<std::uint64_t>(position - begin);
+    };
+    const trailing_item item = item_at_end(begin, end);
+    const unsigned char* const tail = end - std::min(static_cast<std::size_t>(end - begin), kept_bytes);
+    // Each byte counted once: up to the earlier of the tail's and the item's starts, then on.
+    const unsigned char* const first = item.goes_on ? tail : std::min(tail, item.start);
+    const unsigned char* const second = item.goes_on ? tail : std::max(tail, item.start);
+    const text_position at_first = position_after(buffer_position_, begin, first);
+    const text_position at_second = position_after(at_first, first, second);
+    buffer_position_ = position_after(at_second, second, end);
+    tail_.offset = offset_of(tail);
+    tail_.position = tail == first ? at_first : at_second;
+    tail_.bytes.assign(reinterpret_cast<const char*>(tail), static_cast<std::size_t>(end - tail));
+    if (item.goes_on) {
+        head_.bytes.append(reinterpret_cast<const char*>(begin),
+                           std::min(static_cast<std::size_t>(end - begin), head_bytes - head_.bytes.size()));
         return;
     }
-    if (run != begin && (run[-1] == '+' || run[-1] == '-')) {
-        --run;
-    }
-    number_head_.assign(reinterpret_cast<const char*>(run),
-                        std::min(static_cast<std::size_t>(end - run), number_head_bytes));
-    number_head_offset_ = offset + static_cast<std::uint64_t>(run - begin);
-    number_runs_on_at_ = offset + length;
+    head_.offset = offset_of(item.start);
+    head_.position = item.start == first ? at_first : at_second;
+    head_.bytes.assign(reinterpret_cast<const char*>(item.start),
+                       std::min(static_cast<std::size_t>(end - item.start), head_bytes));
+    head_is_space_ = item.start != end && is_space(*item.start);
 }
 
-text_position input_file::position_of(std::uint64_t offset)
+text_position input_file::kept_run::position_at(std::uint64_t place) const
 {
-    return seekable_ ? position_by_reading_again(offset) : position_in_held_bytes(offset);
+    const auto* const start = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto length =
+        static_cast<std::size_t>(std::min<std::uint64_t>(place - std::min(place, offset), bytes.size()));
+    return position_after(position, start, start + length);
 }
 
-text_position input_file::position_in_held_bytes(std::uint64_t offset) const
+text_position input_file::position_of(std::uint64_t offset) const
 {
     const std::uint64_t buffer_offset = stream_.buffer_offset();
-    if (offset <= buffer_offset) {
-        // Only a number's first bytes lie before the buffer, and a number holds no newline.
-        return {.line = lines_before_ + 1, .column = offset - std::min(offset, line_start_before_) + 1};
+    if (offset >= buffer_offset) {
+        const auto held = static_cast<std::size_t>(std::min<std::uint64_t>(
+            offset - buffer_offset, static_cast<std::uint64_t>(stream_.end() - stream_.buffer_start())));
+        return position_after(buffer_position_, stream_.buffer_start(), stream_.buffer_start() + held);
     }
-    const auto held = static_cast<std::size_t>(std::min<std::uint64_t>(
-        offset - buffer_offset, static_cast<std::uint64_t>(stream_.end() - stream_.buffer_start())));
-    const unsigned char* const bytes = stream_.buffer_start();
-    const std::uint64_t line_start = after_last_newline(bytes, held, buffer_offset, line_start_before_);
-    return {.line = lines_before_ + count_newlines(bytes, held) + 1, .column = offset - line_start + 1};
-}
-
-text_position input_file::position_by_reading_again(std::uint64_t offset)
-{
-    // No bigger than the stretch to read, and not filled before the reads fill it: a small
-    // output's report costs no large buffer. Page-aligned as a stream's buffer is: the kernel
-    // copied into the heap's misaligned blocks at a third of the speed.
-    const auto chunk_size = static_cast<std::size_t>(std::min<std::uint64_t>(std::size_t{1} << 18, offset));
-    const read_buffer chunk = make_read_buffer(chunk_size);
-    text_position position;
-    std::uint64_t line_start = 0;
-    for (std::uint64_t done = 0; done < offset;) {
-        const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(chunk_size, offset - done));
-        const ssize_t count = ::pread(source_.fd(), chunk.get(), wanted, start_ + static_cast<std::int64_t>(done));
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count <= 0) {
-            read_error_ = count < 0 ? errno : EIO; // the file shrank under the check
-            break;
-        }
-        const auto length = static_cast<std::size_t>(count);
-        position.line += count_newlines(chunk.get(), length);
-        line_start = after_last_newline(chunk.get(), length, done, line_start);
-        done += length;
-    }
-    position.column = offset - line_start + 1;
-    return position;
+    return offset >= tail_.offset ? tail_.position_at(offset) : head_.position_at(offset);
 }
 
 std::string input_file::bytes_at(std::uint64_t offset, std::size_t count)
 {
-    return seekable_ ? bytes_read_again(offset, count) : held_bytes(offset, count);
-}
-
-std::string input_file::bytes_read_again(std::uint64_t offset, std::size_t count)
-{
-    std::string bytes(count, '\0');
-    std::size_t done = 0;
-    while (done < count) {
-        const ssize_t read_count =
-            ::pread(source_.fd(), bytes.data() + done, count - done, start_ + static_cast<std::int64_t>(offset + done));
-        if (read_count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (read_count <= 0) {
-            break;
-        }
-        done += static_cast<std::size_t>(read_count);
-    }
-    bytes.resize(done);
-    return bytes;
-}
-
-std::string input_file::held_bytes(std::uint64_t offset, std::size_t count)
-{
     const std::uint64_t buffer_offset = stream_.buffer_offset();
-    const std::uint64_t held_from = buffer_offset - tail_before_.size();
     std::string bytes;
     std::uint64_t from = offset;
-    if (offset < held_from) {
-        // Only a number's first bytes are kept from so far back; they reach the buffer when the
-        // number is short enough to be kept whole.
-        if (offset != number_head_offset_ || number_head_.empty() || number_runs_on_at_ != buffer_offset) {
+    if (offset < tail_.offset) {
+        // Only an item's first bytes are kept from so far back; they reach the buffer when the
+        // item is short enough to be kept whole.
+        if (offset != head_.offset || head_.bytes.empty()) {
             return {};
         }
-        bytes = number_head_.substr(0, count);
-        if (number_head_offset_ + number_head_.size() != buffer_offset || bytes.size() == count) {
+        bytes = head_.bytes.substr(0, count);
+        if (head_.offset + head_.bytes.size() != buffer_offset || bytes.size() == count) {
             return bytes;
         }
         from = buffer_offset;
     }
     read_ahead(from + (count - bytes.size()));
     const auto buffered = static_cast<std::size_t>(stream_.end() - stream_.buffer_start());
-    std::string held = from < buffer_offset ? tail_before_ : std::string();
+    std::string held = from < buffer_offset ? tail_.bytes : std::string();
     held.append(reinterpret_cast<const char*>(stream_.buffer_start()), buffered);
     held += ahead_;
-    const std::uint64_t start = from < buffer_offset ? held_from : buffer_offset;
+    const std::uint64_t start = from < buffer_offset ? tail_.offset : buffer_offset;
     if (from - start > held.size()) {
         return bytes;
     }

@@ -17,17 +17,32 @@ namespace {
 stream_buffer player_buffer;
 stream_buffer answer_buffer;
 
+// What the places of a rule's family may begin with.
+place_items items_of(rule_family family)
+{
+    switch (family) {
+    case rule_family::text:
+        break;
+    case rule_family::number:
+        return place_items::numbers;
+    case rule_family::token:
+        return place_items::tokens;
+    }
+    return place_items::characters;
+}
+
 // An input opened by path or taken from standard input; closes what it opened.
 class opened_input {
 public:
-    opened_input(const char* path, stream_buffer& buffer)
+    opened_input(const char* path, stream_buffer& buffer, place_items items)
         : name_(path != nullptr ? path : "standard input"),
           fd_(path != nullptr ? ::open(path, O_RDONLY | O_CLOEXEC) : STDIN_FILENO),
           owned_(path != nullptr),
-          open_error_(fd_ < 0 ? errno : 0)
+          open_error_(fd_ < 0 ? errno : 0),
+          source_(fd_)
     {
         if (fd_ >= 0) {
-            file_ = std::make_unique<input_file>(fd_, buffer);
+            file_ = std::make_unique<input_file>(source_, buffer.bytes, items);
         }
     }
     ~opened_input()
@@ -42,13 +57,14 @@ public:
     [[nodiscard]] bool is_open() const { return file_ != nullptr; }
     [[nodiscard]] bool missing() const { return open_error_ == ENOENT; }
     [[nodiscard]] input_file& file() { return *file_; }
-    // Why the input cannot be judged, or an empty text when nothing went wrong so far.
+    // Why the input cannot be judged, or an empty text when nothing went wrong so far: a read
+    // that failed, in the comparison or in reading on for an excerpt, fails the check.
     [[nodiscard]] std::string failure() const
     {
         if (open_error_ != 0) {
             return "Can not open " + name_ + ": " + std::strerror(open_error_);
         }
-        if (const int error = file_->read_error(); error != 0) {
+        if (const int error = source_.read_error(); error != 0) {
             return "Can not read " + name_ + ": " + std::strerror(error);
         }
         return {};
@@ -59,16 +75,13 @@ private:
     int fd_;
     bool owned_;
     int open_error_;
+    fd_source source_;
     std::unique_ptr<input_file> file_;
 };
 
-// A place of a rule that reads only the first line lies on it, so only the rest of the rules
-// read the input again to count lines.
-located_place locate(opened_input& input, const side_place& place, rule_scope scope)
+located_place locate(opened_input& input, const side_place& place)
 {
-    const text_position position = scope == rule_scope::first_line
-                                       ? text_position{.line = 1, .column = place.offset + 1}
-                                       : input.file().position_of(place.offset);
+    const text_position position = input.file().position_of(place.offset);
     return {.place = place,
             .line = position.line,
             .column = position.column,
@@ -97,13 +110,13 @@ check_report closed_standard_input()
 check_report judge_check(const rule_info& rule, rule_comparison compare, const char* player_output_path,
                          const char* standard_answer_path)
 {
-    opened_input player(player_output_path, player_buffer);
+    opened_input player(player_output_path, player_buffer, items_of(rule.family));
     if (!player.is_open()) {
         check_report report = failed_check(player.failure());
         report.player_output_missing = player.missing();
         return report;
     }
-    opened_input answer(standard_answer_path, answer_buffer);
+    opened_input answer(standard_answer_path, answer_buffer, items_of(rule.family));
     if (!answer.is_open()) {
         return failed_check(answer.failure());
     }
@@ -116,11 +129,10 @@ check_report judge_check(const rule_info& rule, rule_comparison compare, const c
         return failed_check(std::move(failure));
     }
     if (outcome.result == verdict::right) {
-        // What was compared needs no place, so the inputs are not read again.
         return {.result = judgement::accepted, .message = describe_outcome(rule.family, outcome, {}, {})};
     }
-    const located_place player_place = locate(player, outcome.player, rule.scope);
-    const located_place answer_place = locate(answer, outcome.answer, rule.scope);
+    const located_place player_place = locate(player, outcome.player);
+    const located_place answer_place = locate(answer, outcome.answer);
     if (std::string failure = first_failure(); !failure.empty()) {
         return failed_check(std::move(failure));
     }

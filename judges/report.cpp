@@ -14,8 +14,8 @@ namespace {
 constexpr std::size_t shown_length = 40;
 // A 4-byte sequence that starts just before the cut must be seen whole to know where to cut.
 static_assert(excerpt_reach >= shown_length + 3);
-// A number begun before a pipe's buffer is seen as far as a file's.
-static_assert(excerpt_reach <= input_file::number_head_bytes);
+// An item begun before the buffer is seen as far as one begun in it.
+static_assert(excerpt_reach <= input_file::head_bytes);
 
 std::string decimal(std::uint64_t value)
 {

@@ -21,9 +21,8 @@ struct located_place {
 };
 
 // How far a report reads at a place: where two items alike in their first bytes differ within
-// it, their excerpts show the difference. A whole page, so that a regular file gives it in one
-// read; an input that cannot be read again keeps as much of a number that began before its
-// buffer (input_file::number_head_bytes).
+// it, their excerpts show the difference. An input keeps as much of an item that began before
+// its buffer (input_file::head_bytes).
 inline constexpr std::size_t excerpt_reach = 4096;
 
 // "1st", "2nd", "3rd", "4th", ..., "11th", "12th", "13th", ..., "21st", ...

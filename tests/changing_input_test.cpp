@@ -6,6 +6,7 @@
 #include "support/checker_run.hpp"
 #include "support/fifo_writer.hpp"
 
+#include <algorithm>
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
@@ -80,6 +81,37 @@ TEST(ChangingInput, TruncatedWhileReadEndsWhereTheReadsFoundTheEnd)
         EXPECT_EQ(result.signal, 0) << program;
         // What the checker read of the player's output is a part of the answer's front.
         EXPECT_EQ(result.record, record_of(program, verdict::differs)) << program;
+    }
+}
+
+// A front-end locates the place in the bytes it read: the player's first buffer, read before the
+// file was cut, ends the output where the answer goes on, in the middle of a number.
+TEST(ChangingInput, FrontEndReportsThePlaceInTheBytesItRead)
+{
+    const std::string content = lines_of_numbers(1024 * kibibyte);
+    const std::string read = content.substr(0, 256 * kibibyte);
+    const auto place_of = [&](std::size_t offset) {
+        const std::string before = read.substr(0, offset);
+        return "(output line " + std::to_string(std::count(before.begin(), before.end(), '\n') + 1) + ", column " +
+               std::to_string(offset - (before.rfind('\n') + 1) + 1) + ")\n";
+    };
+    struct front_end_case {
+        std::string program;
+        std::string place; // where the output's side stands in the deciding step
+    };
+    const std::vector<front_end_case> cases{
+        {"chk_page_verbatim_testlib", "found: end of file " + place_of(read.size())},
+        {"chk_grid_numbers_testlib", "found: '3' " + place_of(read.size() - 1)},
+        {"chk_tokens_testlib", "found: '3' " + place_of(read.size() - 1)},
+    };
+    for (const front_end_case& each : cases) {
+        const checker_result result =
+            judge_while_changing(each.program, content, content, 200 * kibibyte,
+                                 [](const fs::path& player) { fs::resize_file(player, 100 * kibibyte); });
+        EXPECT_EQ(result.exit_status, 1) << each.program << ": " << result.standard_error;
+        EXPECT_TRUE(result.standard_error.starts_with("wrong answer "))
+            << each.program << ": " << result.standard_error;
+        EXPECT_TRUE(result.standard_error.ends_with(each.place)) << each.program << ": " << result.standard_error;
     }
 }
 

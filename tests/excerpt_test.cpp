@@ -72,6 +72,16 @@ std::string cycling_digits(std::size_t count)
     return digits;
 }
 
+// "abc...z" over and over, `count` letters of it.
+std::string cycling_letters(std::size_t count)
+{
+    std::string letters(count, 'a');
+    for (std::size_t i = 0; i < count; ++i) {
+        letters[i] = static_cast<char>('a' + i % 26);
+    }
+    return letters;
+}
+
 std::string with_byte(std::string text, std::size_t index, char byte)
 {
     text[index] = byte;
@@ -82,6 +92,24 @@ const std::string digits_45 = cycling_digits(45);
 const std::string digits_44 = digits_45.substr(0, 44);
 const std::string digits_200 = cycling_digits(200);
 const std::string digits_5000 = cycling_digits(5000);
+constexpr std::size_t kibibyte = 1024;
+// Longer than a stream's buffer: a token of them that decides far past its start began in a
+// buffer already replaced, on a pipe as in a file.
+const std::string letters_300k = cycling_letters(300 * kibibyte);
+const std::string escaped_newlines_40 = [] {
+    std::string text;
+    for (int i = 0; i < 40; ++i) {
+        text += "\\n";
+    }
+    return text;
+}();
+const std::string short_tokens_200k = [] {
+    std::string tokens;
+    while (tokens.size() < 200 * kibibyte) {
+        tokens += "ab\ncd ";
+    }
+    return tokens;
+}();
 
 // Wherever the pipe cuts the output, the excerpt shows what the output holds there, as from a
 // file: a number is shown whole (or cut with "..."), a text to its cut.
@@ -113,6 +141,23 @@ TEST(Excerpt, OutputThroughAPipeGivesTheMessageOfTheSameOutputInAFile)
         {"chk_row_numbers_icpc", digits_5000, with_byte(digits_5000, 4500, '0'),
          "1st numbers differ - expected: '" + digits_5000.substr(0, 40) + "...' (answer line 1, column 1), found: '" +
              digits_5000.substr(0, 40) + "...' (output line 1, column 1)"},
+        // Tokens shown from their first byte however long ago it was read.
+        {"chk_tokens_icpc", "x\ny " + letters_300k + "\n",
+         "x\ny " + with_byte(letters_300k, 290 * kibibyte, '!') + "\n",
+         "3rd tokens differ - expected: '" + letters_300k.substr(0, 40) + "...' (answer line 2, column 3), found: '" +
+             letters_300k.substr(0, 40) + "...' (output line 2, column 3)"},
+        {"chk_tokens_case_sensitive_icpc", short_tokens_200k + digits_5000 + "\n",
+         short_tokens_200k + with_byte(digits_5000, 3000, 'x') + "\n",
+         std::to_string(short_tokens_200k.size() / 3 + 1) + "th tokens differ - expected: '..." +
+             with_byte(digits_5000, 3000, 'x').substr(2984, 40) + "...' (answer line " +
+             std::to_string(short_tokens_200k.size() / 6 + 1) + ", column 4), found: '..." +
+             digits_5000.substr(2984, 40) + "...' (output line " + std::to_string(short_tokens_200k.size() / 6 + 1) +
+             ", column 4)"},
+        // A run of white space longer than a buffer, its newlines counted up to its start.
+        {"chk_token_lines_icpc", "a\nb" + std::string(300 * kibibyte, '\n') + "c\n",
+         "a\nb" + std::string(300 * kibibyte - 1, '\n') + "c\n",
+         "white space differs before the 3rd token - expected: '" + escaped_newlines_40 +
+             "...' (answer line 2, column 2), found: '" + escaped_newlines_40 + "...' (output line 2, column 2)"},
     };
     for (const excerpt_case& each : cases) {
         const std::string message = "wrong answer " + each.message + "\n";

@@ -1,5 +1,6 @@
 #include "input/input_file.hpp"
 #include "input/input_stream.hpp"
+#include "support/kernel_levels.hpp"
 #include "support/memory_source.hpp"
 
 #include <gtest/gtest.h>
@@ -68,23 +69,29 @@ TEST(InputStream, ReadsOnlyWhenTheBufferIsEmpty)
     EXPECT_EQ(source.consumed(), 2U);
 }
 
-// The vector count keeps a byte per lane, summed before 255 blocks could wrap it: long runs of
-// line ends, and other bytes between them, at lengths on both sides of each summing point.
+// The vector counts keep a byte per lane, summed before 255 rounds could wrap it (16 bytes a
+// round in 128-bit vectors, 128 in the four 256-bit ones): long runs of line ends, and other bytes
+// between them, at lengths on both sides of each summing point, at every kernel level.
 TEST(CountNewlines, CountsEveryLineEndOfLongRuns)
 {
-    constexpr std::size_t block = std::size_t{16} * 255;
-    for (const std::size_t length : {std::size_t{0}, std::size_t{15}, std::size_t{16}, block - 1, block, block + 1,
-                                     block * 2 + 17, block * 5 + 3}) {
-        const std::vector<unsigned char> newlines(length, '\n');
-        EXPECT_EQ(count_newlines(newlines.data(), length), length) << length << " line ends";
-        std::vector<unsigned char> every_third(length, 'x');
-        std::uint64_t expected = 0;
-        for (std::size_t index = 0; index < length; index += 3) {
-            every_third[index] = '\n';
-            ++expected;
+    constexpr std::size_t narrow = std::size_t{16} * 255;
+    constexpr std::size_t wide = std::size_t{128} * 255;
+    at_every_kernel_level([&](kernel_level level) {
+        for (const std::size_t length :
+             {std::size_t{0}, std::size_t{15}, std::size_t{16}, narrow - 1, narrow, narrow + 1, narrow * 2 + 17,
+              narrow * 5 + 3, wide - 1, wide, wide + 1, wide * 3 + 129}) {
+            const std::vector<unsigned char> newlines(length, '\n');
+            EXPECT_EQ(count_newlines(newlines.data(), length), length) << length << " line ends, " << name_of(level);
+            std::vector<unsigned char> every_third(length, 'x');
+            std::uint64_t expected = 0;
+            for (std::size_t index = 0; index < length; index += 3) {
+                every_third[index] = '\n';
+                ++expected;
+            }
+            EXPECT_EQ(count_newlines(every_third.data(), length), expected)
+                << length << " bytes, every third a line end, " << name_of(level);
         }
-        EXPECT_EQ(count_newlines(every_third.data(), length), expected) << length << " bytes, every third a line end";
-    }
+    });
 }
 
 #if defined(__SANITIZE_ADDRESS__)

@@ -707,7 +707,7 @@ TEST(JudgeFrontends, EveryRuleReportsTheModelsStepAndPlacesInEveryConvention)
 }
 
 // Outputs larger than a pipe holds or a read buffer takes, from a pipe and from a file: the places
-// are found by reading the file again, and on the pipe from what was kept while it was read.
+// are found, on both, from what was counted and kept while they were read.
 TEST(JudgeFrontends, LongOutputsReportTheSamePlacesFromAPipeAsFromAFile)
 {
     const std::string digits = [] {

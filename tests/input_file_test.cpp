@@ -1,0 +1,190 @@
+// The places of a judge front-end's input: lines counted in each buffer as the stream replaces
+// it, the first bytes of an item begun in a buffer already gone, and a read that fails while an
+// excerpt reads on.
+
+#include "core/compare.hpp"
+#include "input/input_file.hpp"
+#include "judges/check.hpp"
+#include "support/checker_run.hpp"
+#include "support/kernel_levels.hpp"
+#include "support/memory_source.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// The line and column of each byte of `data` and of its end, counted plainly.
+std::vector<text_position> plain_positions(const std::string& data)
+{
+    std::vector<text_position> positions{text_position{}};
+    for (const char byte : data) {
+        const text_position before = positions.back();
+        positions.push_back(byte == '\n' ? text_position{.line = before.line + 1, .column = 1}
+                                         : text_position{.line = before.line, .column = before.column + 1});
+    }
+    return positions;
+}
+
+text_position plain_position(const std::string& data, std::size_t offset)
+{
+    return plain_positions(data.substr(0, offset)).back();
+}
+
+// Long runs of line ends (more than a byte lane of the vector counts holds, and more than a
+// buffer) between short lines.
+std::string lines_with_long_runs()
+{
+    std::string data = "ab\ncd";
+    data += std::string(70000, '\n');
+    data += "efg\nh";
+    data += std::string(300, '\n');
+    for (int i = 0; i < 200; ++i) {
+        data += "line " + std::to_string(i) + "\n";
+    }
+    return data + std::string(4097, '\n') + "end";
+}
+
+// Every byte's place as the stream stands at it, in the buffer's first byte, in its middle and
+// at its last, whatever the buffers and the blocks the source hands out.
+TEST(InputFile, PlaceOfEachByteReadIsItsLineAndColumn)
+{
+    const std::string data = lines_with_long_runs();
+    const std::vector<text_position> positions = plain_positions(data);
+    at_every_kernel_level([&](kernel_level level) {
+        for (const std::size_t capacity : {std::size_t{64}, std::size_t{4096}, std::size_t{65536}}) {
+            for (const auto& layout : block_layouts()) {
+                memory_source source(data, layout, reading_again::impossible);
+                std::vector<unsigned char> buffer(capacity);
+                input_file file(source, buffer, place_items::characters);
+                input_stream& stream = file.stream();
+                while (stream.fill()) {
+                    const std::uint64_t offset = stream.offset();
+                    const bool edge = stream.begin() == stream.buffer_start() || stream.available() == 1;
+                    stream.consume(1);
+                    if (edge || offset % 89 == 0) {
+                        ASSERT_EQ(file.position_of(offset), positions[offset])
+                            << "offset " << offset << ", buffer " << capacity << ", " << describe_layout(layout) << ", "
+                            << name_of(level);
+                    }
+                }
+                EXPECT_EQ(file.position_of(data.size()), positions.back())
+                    << "the end, buffer " << capacity << ", " << describe_layout(layout) << ", " << name_of(level);
+            }
+        }
+    });
+}
+
+struct item_case {
+    place_items items;
+    std::string data;
+    std::size_t start; // of the item the stream stands in
+    std::size_t stop;  // where the stream stands, in the item: buffers after its start
+    std::vector<std::size_t> buffers{64, 4096};
+};
+
+// The stream stands far into an item that began several buffers before: its place and its first
+// bytes are still known, and the bytes after where the stream stands are read on.
+TEST(InputFile, ItemBegunInAReplacedBufferIsShownFromItsFirstByte)
+{
+    const std::string digits(9000, '7');
+    const std::string token(9000, 'q');
+    std::string spaces;
+    for (int i = 0; i < 3000; ++i) {
+        spaces += " \n\t";
+    }
+    const std::vector<item_case> cases{
+        {place_items::numbers, "1 2\n3 -" + digits + " 4", 6, 8000},
+        {place_items::numbers, "5\n+" + digits + "\n", 2, 4200},
+        {place_items::tokens, "a b\ncd " + token + " e", 7, 8500},
+        {place_items::tokens, "a\nb" + spaces + "c", 3, 8999},
+        // The item shorter than what a report shows: the head reaches the buffer.
+        {place_items::tokens, "x\ny " + token.substr(0, 100) + "\n", 4, 90, {64}},
+    };
+    at_every_kernel_level([&](kernel_level level) {
+        for (const item_case& each : cases) {
+            for (const std::size_t capacity : each.buffers) {
+                for (const auto& layout :
+                     {std::vector<std::size_t>{}, std::vector<std::size_t>{1}, std::vector<std::size_t>{7}}) {
+                    memory_source source(each.data, layout, reading_again::impossible);
+                    std::vector<unsigned char> buffer(capacity);
+                    input_file file(source, buffer, each.items);
+                    input_stream& stream = file.stream();
+                    while (stream.offset() < each.stop && stream.fill()) {
+                        stream.consume(1);
+                    }
+                    const std::string what = each.data.substr(0, 12) + ", buffer " + std::to_string(capacity) + ", " +
+                                             describe_layout(layout) + ", " + name_of(level);
+                    ASSERT_GT(stream.buffer_offset(), each.start) << what;
+                    EXPECT_EQ(file.position_of(each.start), plain_position(each.data, each.start)) << what;
+                    EXPECT_EQ(file.bytes_at(each.start, input_file::head_bytes),
+                              each.data.substr(each.start, input_file::head_bytes))
+                        << what;
+                    EXPECT_EQ(file.bytes_at(stream.offset(), 300), each.data.substr(stream.offset(), 300)) << what;
+                }
+            }
+        }
+    });
+}
+
+// Standard input replaced by a descriptor for the test's duration.
+class standard_input_replaced {
+public:
+    explicit standard_input_replaced(int fd) : saved_(::dup(STDIN_FILENO)) { ::dup2(fd, STDIN_FILENO); }
+    ~standard_input_replaced()
+    {
+        ::dup2(saved_, STDIN_FILENO);
+        ::close(saved_);
+    }
+    standard_input_replaced(const standard_input_replaced&) = delete;
+    standard_input_replaced& operator=(const standard_input_replaced&) = delete;
+
+private:
+    int saved_;
+};
+
+// The player's output is this process's memory, read through /proc/self/mem: a whole buffer of
+// it, then an unmapped page, where a read fails with EIO. The comparison decides in that buffer,
+// near its end, so only the excerpt reads on, and that read's error must fail the check.
+TEST(JudgeCheck, ReadErrorWhileAnExcerptReadsOnFailsTheCheck)
+{
+    constexpr std::size_t size = input_stream::default_capacity;
+    const long page = ::sysconf(_SC_PAGESIZE);
+    void* const mapped = ::mmap(nullptr, size + static_cast<std::size_t>(page), PROT_READ | PROT_WRITE,
+                                MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(mapped, MAP_FAILED);
+    auto* const bytes = static_cast<unsigned char*>(mapped);
+    ASSERT_EQ(::munmap(bytes + size, static_cast<std::size_t>(page)), 0);
+    std::memset(bytes, 'a', size);
+    const std::string answer_text = std::string(size - 10, 'a') + "b" + std::string(20, 'a');
+    checker_sandbox sandbox;
+    const std::string answer = sandbox.write_file("ans", answer_text).string();
+
+    const int memory = ::open("/proc/self/mem", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(memory, 0);
+    std::vector<unsigned char> probe(size);
+    if (::pread(memory, probe.data(), size, reinterpret_cast<off_t>(bytes)) != static_cast<ssize_t>(size) ||
+        ::pread(memory, probe.data(), 1, reinterpret_cast<off_t>(bytes + size)) >= 0) {
+        ::close(memory);
+        ::munmap(bytes, size);
+        GTEST_SKIP() << "this process's memory does not read as a file that fails past a mapping here";
+    }
+    ASSERT_EQ(::lseek(memory, reinterpret_cast<off_t>(bytes), SEEK_SET), reinterpret_cast<off_t>(bytes));
+    check_report report;
+    {
+        const standard_input_replaced from_memory(memory);
+        report =
+            judge_check(info_of(rule_id::page_verbatim), compare_by<rule_id::page_verbatim>, nullptr, answer.c_str());
+    }
+    ::close(memory);
+    ::munmap(bytes, size);
+    EXPECT_EQ(report.result, judgement::failed) << report.message;
+    EXPECT_EQ(report.message, std::string("Can not read standard input: ") + std::strerror(EIO));
+}
+
+} // namespace
