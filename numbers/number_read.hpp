@@ -142,7 +142,7 @@ long_numbers_comparison long_numbers_comparison_at(kernel_level level);
 // The general number read, for numbers that cross the end of the buffered bytes, have 16
 // digits or more, or leading zeros. A number of more than 16 significant digits it reads up to
 // its 16th (`runs_on`). Out of line wherever its caller is compiled, a program's single
-// source file included: the number loop is flattened (number_comparison.cpp), and with this slow
+// source file included: the number loop is flattened (numbers/number_sequences.hpp), and with this slow
 // path inlined into it the loop would grow many times over and take the compiler most of a minute.
 [[gnu::noinline]] number_read read_number_across_blocks(input_stream& side, number_value& value);
 
