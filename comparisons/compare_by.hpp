@@ -20,9 +20,9 @@ comparison_outcome compare_by(input_stream& player, input_stream& answer)
 }
 
 // A family's header expands the list through comparisons/family_rules.def with each family's
-// CHECKER_FAMILY_<family> defined as one of these: its own rules are defined, with the list's
-// scope of each held to the one its comparison has, and the others' passed over, whose
-// comparisons it does not declare.
+// CHECKER_FAMILY_<family>(name, scope, comparison) defined as one of these: its own rules are
+// defined, with the list's scope of each held to the one its comparison has, and the others'
+// passed over, whose comparisons it does not declare.
 #define CHECKER_RULE_OF_THE_FAMILY(name, listed_scope, comparison)                                                     \
     template <>                                                                                                        \
     struct comparison_of<rule_id::name> {                                                                              \
