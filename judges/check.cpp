@@ -17,10 +17,11 @@ namespace {
 stream_buffer player_buffer;
 stream_buffer answer_buffer;
 
-// An input opened by path or taken from standard input; closes what it opened.
-class opened_input {
+// An input of a front-end, opened by path or taken from standard input, whose places the report
+// can locate again; keeps why it could not be opened, and closes what it opened.
+class locatable_input {
 public:
-    opened_input(const char* path, stream_buffer& buffer)
+    locatable_input(const char* path, stream_buffer& buffer)
         : name_(path != nullptr ? path : "standard input"),
           fd_(path != nullptr ? ::open(path, O_RDONLY | O_CLOEXEC) : STDIN_FILENO),
           owned_(path != nullptr),
@@ -30,14 +31,14 @@ public:
             file_ = std::make_unique<input_file>(fd_, buffer);
         }
     }
-    ~opened_input()
+    ~locatable_input()
     {
         if (owned_ && fd_ >= 0) {
             ::close(fd_);
         }
     }
-    opened_input(const opened_input&) = delete;
-    opened_input& operator=(const opened_input&) = delete;
+    locatable_input(const locatable_input&) = delete;
+    locatable_input& operator=(const locatable_input&) = delete;
 
     [[nodiscard]] bool is_open() const { return file_ != nullptr; }
     [[nodiscard]] bool missing() const { return open_error_ == ENOENT; }
@@ -64,7 +65,7 @@ private:
 
 // A place of a rule that reads only the first line lies on it, so only the rest of the rules
 // read the input again to count lines.
-located_place locate(opened_input& input, const side_place& place, rule_scope scope)
+located_place locate(locatable_input& input, const side_place& place, rule_scope scope)
 {
     const text_position position = scope == rule_scope::first_line
                                        ? text_position{.line = 1, .column = place.offset + 1}
@@ -97,13 +98,13 @@ check_report closed_standard_input()
 check_report judge_check(const rule_info& rule, rule_comparison compare, const char* player_output_path,
                          const char* standard_answer_path)
 {
-    opened_input player(player_output_path, player_buffer);
+    locatable_input player(player_output_path, player_buffer);
     if (!player.is_open()) {
         check_report report = failed_check(player.failure());
         report.player_output_missing = player.missing();
         return report;
     }
-    opened_input answer(standard_answer_path, answer_buffer);
+    locatable_input answer(standard_answer_path, answer_buffer);
     if (!answer.is_open()) {
         return failed_check(answer.failure());
     }
