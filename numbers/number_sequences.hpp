@@ -7,7 +7,6 @@
 #include "numbers/number_text_scan.hpp"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -498,24 +497,26 @@ comparison_outcome compare_sequences_neon(input_stream& player, input_stream& an
 
 using sequence_entry = comparison_outcome (*)(input_stream&, input_stream&);
 
-// The entries by kernel level; a level without kernels of its own here takes its narrower one's.
+// The entry of a kernel level; a level without kernels of its own here takes its narrower one's.
 template <sequence_rule Rule, step_count Count>
-inline constexpr auto sequence_entries = [] {
-    std::array<sequence_entry, static_cast<std::size_t>(kernel_level::neon) + 1> entries{};
-    const auto set = [&](kernel_level level, sequence_entry entry) {
-        entries[static_cast<std::size_t>(level)] = entry;
-    };
-    set(kernel_level::plain, compare_sequences_plain<Rule, Count>);
+sequence_entry sequence_entry_at(kernel_level level)
+{
+    switch (level) {
 #if defined(__x86_64__)
-    set(kernel_level::sse2, compare_sequences_sse2<Rule, Count>);
-    set(kernel_level::ssse3, compare_sequences_sse2<Rule, Count>);
-    set(kernel_level::avx2, compare_sequences_avx2<Rule, Count>);
+    case kernel_level::sse2:
+    case kernel_level::ssse3:
+        return compare_sequences_sse2<Rule, Count>;
+    case kernel_level::avx2:
+        return compare_sequences_avx2<Rule, Count>;
 #endif
 #if defined(__aarch64__)
-    set(kernel_level::neon, compare_sequences_neon<Rule, Count>);
+    case kernel_level::neon:
+        return compare_sequences_neon<Rule, Count>;
 #endif
-    return entries;
-}();
+    default:
+        return compare_sequences_plain<Rule, Count>;
+    }
+}
 
 } // namespace number_sequence_detail
 
@@ -524,9 +525,5 @@ inline constexpr auto sequence_entries = [] {
 template <sequence_rule Rule, step_count Count>
 comparison_outcome compare_number_sequences(input_stream& player, input_stream& answer)
 {
-    constexpr auto& entries = number_sequence_detail::sequence_entries<Rule, Count>;
-    static_assert(std::all_of(compiled_kernel_levels.begin(), compiled_kernel_levels.end(),
-                              [](kernel_level level) { return entries[static_cast<std::size_t>(level)] != nullptr; }),
-                  "every compiled kernel level has its entry");
-    return entries[static_cast<std::size_t>(chosen_kernel_level())](player, answer);
+    return number_sequence_detail::sequence_entry_at<Rule, Count>(chosen_kernel_level())(player, answer);
 }
