@@ -6,7 +6,7 @@
 //
 // Names: <workload>/<rule>/<level>/steps:<kept|skipped>, for example
 // identical_text_lines/page_visible/avx2/steps:kept. Filter them with --benchmark_filter.
-#include "core/compare.hpp"
+#include "comparisons/any_rule.hpp"
 #include "core/processor_features.hpp"
 #include "core/rules.hpp"
 #include "input/input_stream.hpp"

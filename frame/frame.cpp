@@ -27,12 +27,13 @@ constexpr char usage_text[] = "Usage: quarn_e <in> <out> <ans>\n";
 
 const char* open_record_path = nullptr;
 
-struct opened_input {
+// An input of the record contract, read forward once, with the path that names it in a failure.
+struct named_input_stream {
     const char* path;
     fd_source source;
     input_stream stream;
 
-    opened_input(const char* opened_path, int fd, stream_buffer& buffer)
+    named_input_stream(const char* opened_path, int fd, stream_buffer& buffer)
         : path(opened_path),
           source(fd),
           stream(source, buffer.bytes)
@@ -42,8 +43,8 @@ struct opened_input {
 
 stream_buffer player_output_buffer;
 stream_buffer standard_answer_buffer;
-std::optional<opened_input> player_output;
-std::optional<opened_input> standard_answer;
+std::optional<named_input_stream> player_output;
+std::optional<named_input_stream> standard_answer;
 
 // The record's path is shared with the contestant's program, which may have left anything there:
 // it is written only when it proves to be a regular file of this user's with no other name.
@@ -72,7 +73,7 @@ bool write_record(int fd, const char* message, int score)
 }
 
 // Opens `path` for reading into `slot`; on failure reports it and ends the run with `verdict`.
-input_stream* open_input(const char* path, std::optional<opened_input>& slot, stream_buffer& buffer,
+input_stream* open_input(const char* path, std::optional<named_input_stream>& slot, stream_buffer& buffer,
                          const char* verdict)
 {
     const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
@@ -85,7 +86,7 @@ input_stream* open_input(const char* path, std::optional<opened_input>& slot, st
 
 // A side whose read failed (a directory, a device error) ended early, and a verdict on what was
 // read before would judge a partial file: the check fails, naming the side.
-void fail_on_read_error(const std::optional<opened_input>& input, const char* verdict)
+void fail_on_read_error(const std::optional<named_input_stream>& input, const char* verdict)
 {
     if (input && input->source.read_error() != 0) {
         std::fprintf(stderr, "Can not read %s!\n", input->path);

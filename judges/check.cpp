@@ -31,10 +31,11 @@ place_items items_of(rule_family family)
     return place_items::characters;
 }
 
-// An input opened by path or taken from standard input; closes what it opened.
-class opened_input {
+// An input of a front-end, opened by path or taken from standard input, whose places the report
+// can locate again; keeps why it could not be opened, and closes what it opened.
+class locatable_input {
 public:
-    opened_input(const char* path, stream_buffer& buffer, place_items items)
+    locatable_input(const char* path, stream_buffer& buffer, place_items items)
         : name_(path != nullptr ? path : "standard input"),
           fd_(path != nullptr ? ::open(path, O_RDONLY | O_CLOEXEC) : STDIN_FILENO),
           owned_(path != nullptr),
@@ -45,14 +46,14 @@ public:
             file_ = std::make_unique<input_file>(source_, buffer.bytes, items);
         }
     }
-    ~opened_input()
+    ~locatable_input()
     {
         if (owned_ && fd_ >= 0) {
             ::close(fd_);
         }
     }
-    opened_input(const opened_input&) = delete;
-    opened_input& operator=(const opened_input&) = delete;
+    locatable_input(const locatable_input&) = delete;
+    locatable_input& operator=(const locatable_input&) = delete;
 
     [[nodiscard]] bool is_open() const { return file_ != nullptr; }
     [[nodiscard]] bool missing() const { return open_error_ == ENOENT; }
@@ -79,7 +80,7 @@ private:
     std::unique_ptr<input_file> file_;
 };
 
-located_place locate(opened_input& input, const side_place& place)
+located_place locate(locatable_input& input, const side_place& place)
 {
     const text_position position = input.file().position_of(place.offset);
     return {.place = place,
@@ -110,13 +111,13 @@ check_report closed_standard_input()
 check_report judge_check(const rule_info& rule, rule_comparison compare, const char* player_output_path,
                          const char* standard_answer_path)
 {
-    opened_input player(player_output_path, player_buffer, items_of(rule.family));
+    locatable_input player(player_output_path, player_buffer, items_of(rule.family));
     if (!player.is_open()) {
         check_report report = failed_check(player.failure());
         report.player_output_missing = player.missing();
         return report;
     }
-    opened_input answer(standard_answer_path, answer_buffer, items_of(rule.family));
+    locatable_input answer(standard_answer_path, answer_buffer, items_of(rule.family));
     if (!answer.is_open()) {
         return failed_check(answer.failure());
     }

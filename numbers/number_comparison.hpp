@@ -3,15 +3,7 @@
 #include "core/outcome.hpp"
 #include "core/rules.hpp"
 #include "input/input_stream.hpp"
-
-// How a side that gives no number at a step is judged: chk_grid_numbers also compares the
-// two conversion results, chk_column_numbers counts such a side as -1, chk_row_numbers lets
-// it keep its last number (-1 before the first).
-enum class sequence_rule { grid, column, row };
-
-// Number steps until a pair of numbers differs or both sides have ended.
-comparison_outcome compare_number_sequences(sequence_rule rule, step_count count, input_stream& player,
-                                            input_stream& answer);
+#include "numbers/number_sequences.hpp"
 
 // The first number of each side, then whether both go on alike: both end there, both hold a
 // further number, or both hold further text that is not a number.
@@ -25,7 +17,7 @@ struct sequence_comparison {
     template <step_count Count>
     static comparison_outcome compare(input_stream& player, input_stream& answer)
     {
-        return compare_number_sequences(Rule, Count, player, answer);
+        return compare_number_sequences<Rule, Count>(player, answer);
     }
 };
 

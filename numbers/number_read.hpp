@@ -23,7 +23,16 @@ struct number_value {
     std::uint64_t hash_low = 0;         // a long number kept where the answer cannot be read again
     std::uint64_t hash_high = 0;
 
-    friend bool operator==(const number_value&, const number_value&) = default;
+    // The same numbers as far as the values hold them: the sign, the count and first 16 digits of a
+    // long number, and its hash. Where the digits stand is not part of a number: the same one read
+    // on both sides, or again, stands at other places. Two long numbers alike in all this but
+    // without a hash may still differ past their 16th digits; compare_long_numbers reads on to tell.
+    friend bool operator==(const number_value& left, const number_value& right)
+    {
+        return left.negative == right.negative && left.long_digit_count == right.long_digit_count &&
+               left.low == right.low && left.high == right.high && left.hash_low == right.hash_low &&
+               left.hash_high == right.hash_high;
+    }
 };
 
 // What a side holds before any number read has stored one: -1.
@@ -142,7 +151,7 @@ long_numbers_comparison long_numbers_comparison_at(kernel_level level);
 // The general number read, for numbers that cross the end of the buffered bytes, have 16
 // digits or more, or leading zeros. A number of more than 16 significant digits it reads up to
 // its 16th (`runs_on`). Out of line wherever its caller is compiled, a program's single
-// source file included: the number loop is flattened (number_comparison.cpp), and with this slow
+// source file included: the number loop is flattened (numbers/number_sequences.hpp), and with this slow
 // path inlined into it the loop would grow many times over and take the compiler most of a minute.
 [[gnu::noinline]] number_read read_number_across_blocks(input_stream& side, number_value& value);
 

@@ -2,7 +2,7 @@
 // it, the first bytes of an item begun in a buffer already gone, and a read that fails while an
 // excerpt reads on.
 
-#include "core/compare.hpp"
+#include "comparisons/text_rules.hpp"
 #include "input/input_file.hpp"
 #include "judges/check.hpp"
 #include "support/checker_run.hpp"

@@ -4,6 +4,7 @@
 // the answer's copy again, or by its hash where the answer cannot be read again. Every case runs
 // at every kernel level this processor runs, across the block edges of the memory sources.
 
+#include "comparisons/any_rule.hpp"
 #include "core/processor_features.hpp"
 #include "model/checker_model.hpp"
 #include "numbers/digit_run_scan.hpp"
@@ -116,16 +117,10 @@ struct number_rule {
     comparison_outcome (*model)(const std::string&, const std::string&);
 };
 
-template <sequence_rule Rule>
-comparison_outcome compare_sequences_of(input_stream& player, input_stream& answer)
-{
-    return compare_number_sequences(Rule, step_count::kept, player, answer);
-}
-
 const number_rule number_rules[] = {
-    {"grid", compare_sequences_of<sequence_rule::grid>, checker_model::grid_numbers},
-    {"column", compare_sequences_of<sequence_rule::column>, checker_model::column_numbers},
-    {"row", compare_sequences_of<sequence_rule::row>, checker_model::row_numbers},
+    {"grid", compare_by<rule_id::grid_numbers>, checker_model::grid_numbers},
+    {"column", compare_by<rule_id::column_numbers>, checker_model::column_numbers},
+    {"row", compare_by<rule_id::row_numbers>, checker_model::row_numbers},
     {"single", compare_single_number, checker_model::single_number},
 };
 

@@ -6,7 +6,7 @@
 // vector behind such prefixes. Both run at every kernel level. The fuzzers search far larger
 // inputs; these sweeps run with every build.
 
-#include "core/compare.hpp"
+#include "comparisons/any_rule.hpp"
 #include "model/edge_cases.hpp"
 #include "support/kernel_levels.hpp"
 #include "support/memory_source.hpp"

@@ -5,6 +5,7 @@
 #include "numbers/number_text_scan.hpp"
 #include "support/memory_source.hpp"
 #include "support/number_kernels.hpp"
+#include "support/sequence_rules.hpp"
 
 #include <bit>
 #include <cstdint>
@@ -325,7 +326,7 @@ comparison_outcome compare_at(kernel_level level, sequence_rule rule, step_count
     memory_source answer_source(answer_text, {});
     input_stream player(player_source, capacity);
     input_stream answer(answer_source, capacity);
-    return compare_number_sequences(rule, count, player, answer);
+    return compare_by_sequence_rule(rule, count, player, answer);
 }
 
 std::string describe(const comparison_outcome& outcome)

@@ -243,6 +243,47 @@ TEST(NumberRead, DifferentValuesStayApartAtAnyLength)
     EXPECT_NE(value_of(std::string(25, '1')), sentinel_value);
 }
 
+// Values made from number texts, each at a place in the answer, as the comparison keeps them:
+// equal where they hold the same number, wherever its digits stand.
+TEST(NumberRead, ValuesEqualByTheNumberNotByItsPlace)
+{
+    struct made_value {
+        std::string text;
+        std::uint64_t offset;
+        long_keeping keeping;
+    };
+    struct value_pair {
+        made_value left;
+        made_value right;
+        bool equal;
+    };
+    const std::string twenty = digits_of_length(20);
+    std::string twenty_changed_last = twenty;
+    twenty_changed_last.back() = twenty_changed_last.back() == '9' ? '8' : '9';
+    const value_pair pairs[] = {
+        {{twenty, 0, long_keeping::none}, {twenty, 7, long_keeping::none}, true},
+        {{twenty, 0, long_keeping::by_hash}, {"+00" + twenty, 4096, long_keeping::by_hash}, true},
+        {{"5", 0, long_keeping::none}, {"+5", 9, long_keeping::none}, true},
+        {{"0", 3, long_keeping::none}, {"-0", 0, long_keeping::none}, true},
+        {{twenty, 0, long_keeping::none}, {"-" + twenty, 0, long_keeping::none}, false},
+        {{twenty, 0, long_keeping::none}, {twenty + "1", 0, long_keeping::none}, false},
+        {{twenty, 0, long_keeping::none}, {"2" + twenty.substr(1), 0, long_keeping::none}, false},
+        {{twenty, 0, long_keeping::by_hash}, {twenty_changed_last, 0, long_keeping::by_hash}, false},
+        {{"5", 0, long_keeping::none}, {"6", 0, long_keeping::none}, false},
+    };
+    const auto value_of_text = [](const made_value& made) {
+        return number_text_value(reinterpret_cast<const unsigned char*>(made.text.data()), made.text.size(),
+                                 made.offset, made.keeping);
+    };
+    for (const value_pair& each : pairs) {
+        const number_value left = value_of_text(each.left);
+        const number_value right = value_of_text(each.right);
+        EXPECT_EQ(left == right, each.equal) << each.left.text << " at " << each.left.offset << " against "
+                                             << each.right.text << " at " << each.right.offset;
+        EXPECT_EQ(right == left, each.equal) << each.right.text << " against " << each.left.text;
+    }
+}
+
 using find_stop_function = std::size_t (*)(const unsigned char*, const unsigned char*, std::size_t);
 
 // The scan at every kernel level this processor runs.

@@ -3,6 +3,7 @@
 #include "support/kernel_levels.hpp"
 #include "support/memory_source.hpp"
 #include "support/outcome_text.hpp"
+#include "support/sequence_rules.hpp"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -20,7 +21,7 @@ using comparison = std::function<comparison_outcome(input_stream&, input_stream&
 comparison sequences(sequence_rule rule)
 {
     return [rule](input_stream& player, input_stream& answer) {
-        return compare_number_sequences(rule, step_count::kept, player, answer);
+        return compare_by_sequence_rule(rule, step_count::kept, player, answer);
     };
 }
 

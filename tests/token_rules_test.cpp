@@ -6,6 +6,7 @@
 #include "support/edge_table_checks.hpp"
 #include "support/outcome_text.hpp"
 #include "support/token_settings.hpp"
+#include "tokens/token_comparison.hpp"
 
 #include <gtest/gtest.h>
 #include <string>

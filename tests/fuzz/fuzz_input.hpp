@@ -8,7 +8,7 @@
 // edits that turn a copy of the player's output into it: pairs that agree nearly everywhere
 // reach the fast paths over identical and alike stretches far more often than random pairs.
 
-#include "core/compare.hpp"
+#include "comparisons/any_rule.hpp"
 #include "input/input_stream.hpp"
 #include "model/edge_cases.hpp"
 #include "support/kernel_levels.hpp"

@@ -3,6 +3,7 @@
 
 #include "fuzz_input.hpp"
 #include "support/token_settings.hpp"
+#include "tokens/token_comparison.hpp"
 
 #include <stdexcept>
 

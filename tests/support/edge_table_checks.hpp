@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/compare.hpp"
+#include "comparisons/any_rule.hpp"
 #include "model/edge_cases.hpp"
 #include "support/kernel_levels.hpp"
 #include "support/memory_source.hpp"

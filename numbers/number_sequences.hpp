@@ -1,0 +1,529 @@
+#pragma once
+
+#include "core/outcome.hpp"
+#include "core/processor_features.hpp"
+#include "input/input_stream.hpp"
+#include "numbers/number_read.hpp"
+#include "numbers/number_text_scan.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+
+// How a side that gives no number at a step is judged: chk_grid_numbers also compares the
+// two conversion results, chk_column_numbers counts such a side as -1, chk_row_numbers lets
+// it keep its last number (-1 before the first).
+enum class sequence_rule { grid, column, row };
+
+// The steps of compare_number_sequences, templates that each program instantiates for its own
+// rule and step count.
+namespace number_sequence_detail {
+
+using number_detail::is_digit;
+using number_detail::is_sign;
+using number_detail::is_space;
+
+enum class identical_steps { none, passed_over, stand_still };
+
+// What a pass over identical bytes did: how many number steps it took, and for a stand-still,
+// the offset on each side of the text that is not a number where both sides stopped.
+struct identical_pass {
+    identical_steps steps = identical_steps::none;
+    std::uint64_t step_count = 0;
+    std::uint64_t player_stop = 0;
+    std::uint64_t answer_stop = 0;
+};
+
+// The number steps that identical bytes take, counted in [bytes + from, bytes + to) where the
+// bytes from `bytes` on are taken from the start of a step: one for each sign (with its digits,
+// or alone) and one for each run of digits that no sign leads. Counts add up over ranges.
+template <number_text_bits (*Classify)(const unsigned char*)>
+std::uint64_t count_number_steps(const unsigned char* bytes, std::size_t from, std::size_t to)
+{
+    std::uint64_t steps = 0;
+    // Whether the byte before is a digit or a sign, carried into the next 64.
+    std::uint64_t led_before = from != 0 && (is_digit(bytes[from - 1]) || is_sign(bytes[from - 1])) ? 1 : 0;
+    std::size_t index = from;
+    for (; index + 64 <= to; index += 64) {
+        const number_text_bits bits = Classify(bytes + index);
+        const std::uint64_t led = ((bits.digit | bits.sign) << 1U) | led_before;
+        steps += static_cast<unsigned>(std::popcount(bits.sign) + std::popcount(bits.digit & ~led));
+        led_before = (bits.digit | bits.sign) >> 63U;
+    }
+    bool led = led_before != 0;
+    for (; index < to; ++index) {
+        const unsigned char byte = bytes[index];
+        steps += is_sign(byte) || (is_digit(byte) && !led) ? 1U : 0U;
+        led = is_sign(byte) || is_digit(byte);
+    }
+    return steps;
+}
+
+// The steps in [0, to), from what a scan counted on the way and the count of the difference.
+template <number_text_bits (*Classify)(const unsigned char*)>
+std::uint64_t number_steps_before(const unsigned char* bytes, std::size_t to, const counted_number_steps& counted)
+{
+    return counted.end <= to ? counted.count + count_number_steps<Classify>(bytes, counted.end, to)
+                             : counted.count - count_number_steps<Classify>(bytes, to, counted.end);
+}
+
+// Where both sides' next bytes are the same, both take the same number steps through them and
+// every such step passes. Moves both sides to the start of the last number that begins in
+// that stretch; its number read then follows as usual, reads the rest of it wherever it ends
+// and sets both values. When the stretch reaches a byte that is not number text, both sides
+// will stand still at that same byte, and nothing after it is ever read.
+template <class Searches, step_count Count>
+inline identical_pass pass_over_identical_steps(input_stream& player, input_stream& answer)
+{
+    constexpr auto classify = Searches::classify;
+    const std::size_t length = std::min(player.available(), answer.available());
+    const unsigned char* const bytes = player.begin();
+    if (length == 0 || *bytes != *answer.begin()) {
+        return {};
+    }
+    counted_number_steps counted;
+    const std::size_t stop = Count == step_count::kept
+                                 ? Searches::find_stop_counting(bytes, answer.begin(), length, counted)
+                                 : Searches::find_stop(bytes, answer.begin(), length);
+    if (stop != length && bytes[stop] == answer.begin()[stop]) {
+        // White space before the text is consumed by one more step that finds no number there,
+        // and the step after it stands still.
+        const std::uint64_t steps_before = stop != 0 && is_space(bytes[stop - 1]) ? 1 : 0;
+        return {.steps = identical_steps::stand_still,
+                .step_count =
+                    Count == step_count::kept ? number_steps_before<classify>(bytes, stop, counted) + steps_before : 0,
+                .player_stop = player.offset() + stop,
+                .answer_stop = answer.offset() + stop};
+    }
+    std::size_t index = stop;
+    while (index != 0 && !is_digit(bytes[index - 1])) {
+        --index;
+    }
+    while (index != 0 && is_digit(bytes[index - 1])) {
+        --index;
+    }
+    if (index != 0 && is_sign(bytes[index - 1])) {
+        --index;
+    }
+    if (index == 0) {
+        return {};
+    }
+    const std::uint64_t steps = Count == step_count::kept ? number_steps_before<classify>(bytes, index, counted) : 0;
+    player.consume(index);
+    answer.consume(index);
+    return {.steps = identical_steps::passed_over, .step_count = steps};
+}
+
+// The numbers written plainly in a side's next 64 bytes, an optional sign and digits, each
+// ended inside those bytes. They stop at the first byte that would take a step of another
+// kind: a byte that is not number text, or a sign without a digit after it.
+class plain_numbers {
+public:
+    static constexpr std::size_t window = 64;
+    static constexpr std::size_t reach = window + 32; // a number's bytes are compared 32 at a time
+
+    plain_numbers(const unsigned char* bytes, const number_text_bits& bits) : bytes_(bytes)
+    {
+        const std::uint64_t digit_starts = bits.digit & ~(bits.digit << 1U);
+        const std::uint64_t digit_ends = bits.digit & ~(bits.digit >> 1U) & ~(std::uint64_t{1} << 63U);
+        const std::uint64_t signed_starts = (digit_starts >> 1U) & bits.sign;
+        const std::uint64_t stops = bits.other | (bits.sign & ~(bits.digit >> 1U));
+        const std::uint64_t before_stop = (stops & (0 - stops)) - 1U;
+        starts_ = ((digit_starts & ~(signed_starts << 1U)) | signed_starts) & before_stop;
+        ends_ = digit_ends & before_stop;
+        number_bytes_ = (bits.digit | bits.sign) & before_stop;
+        spaces_ = ~(bits.digit | bits.sign | bits.other);
+    }
+
+    [[nodiscard]] bool has_number() const { return ends_ != 0; }
+    // Where the next number's text begins, at its sign or first digit, and where it ends.
+    [[nodiscard]] unsigned start() const { return static_cast<unsigned>(std::countr_zero(starts_)); }
+    [[nodiscard]] unsigned end() const { return static_cast<unsigned>(std::countr_zero(ends_)) + 1U; }
+    [[nodiscard]] const unsigned char* bytes() const { return bytes_; }
+    // The bits of the numbers' starts, last digits and bytes, from the byte `from` on.
+    [[nodiscard]] std::uint64_t starts_from(unsigned from) const { return starts_ >> from; }
+    // Where the first number that starts at `from` or later starts, 64 or more when none does.
+    [[nodiscard]] unsigned next_start(unsigned from) const
+    {
+        return from < 64 ? from + static_cast<unsigned>(std::countr_zero(starts_ >> from)) : 64;
+    }
+    [[nodiscard]] std::uint64_t last_digits_from(unsigned from) const { return ends_ >> from; }
+    [[nodiscard]] std::uint64_t number_bytes_from(unsigned from) const { return number_bytes_ >> from; }
+    // The bits of the white space, before a stop or after it, from the byte `from` on.
+    [[nodiscard]] std::uint64_t spaces_from(unsigned from) const { return spaces_ >> from; }
+    void next()
+    {
+        starts_ &= starts_ - 1U;
+        ends_ &= ends_ - 1U;
+    }
+
+private:
+    const unsigned char* bytes_;
+    std::uint64_t starts_;
+    std::uint64_t ends_;
+    std::uint64_t number_bytes_;
+    std::uint64_t spaces_;
+};
+
+// A side's next 64 bytes as far as the pairing of alike numbers needs them: where its white
+// space lies. Its numbers are worked out only where that pairing fails.
+struct spaced_window {
+    const unsigned char* bytes;
+    std::uint64_t spaces;
+
+    // Where its first byte that is not white space lies, 64 when there is none.
+    [[nodiscard]] unsigned first_text() const { return static_cast<unsigned>(std::countr_zero(~spaces)); }
+    // Where its first byte at `from` or later that is not white space lies, 64 or more when there
+    // is none.
+    [[nodiscard]] unsigned next_text(unsigned from) const
+    {
+        return from < 64 ? from + static_cast<unsigned>(std::countr_zero(~spaces >> from)) : 64;
+    }
+};
+
+// Numbers paired at once, from the first number of each side on.
+struct alike_numbers {
+    unsigned count = 0;
+    unsigned end = 0;    // past the last pair's text, from the first number's start
+    unsigned length = 0; // of the last pair's text
+};
+
+// Where both sides lay out their numbers alike from their first numbers on, in the same places
+// with the same bytes or white space on both (as one number a line against ten a line does
+// between line ends), every player's number that ends before the first other difference is a
+// pair of the same text: they are paired at once, without a comparison for each. In that stretch
+// the answer holds the same bytes as the player but for white space, so its numbers, ends and
+// stops lie where the player's do and need not be worked out; a number's byte after its last
+// digit must lie in the stretch too, or the answer's number might run on. The first numbers
+// must start within 32 bytes, so that 64 bytes from them are buffered.
+template <class Searches>
+inline alike_numbers pair_alike_numbers(const plain_numbers& player, const spaced_window& answer)
+{
+    constexpr unsigned furthest_first = plain_numbers::reach - plain_numbers::window;
+    const unsigned player_first = player.start();
+    const unsigned answer_first = answer.first_text();
+    if (player_first > furthest_first || answer_first > furthest_first) {
+        return {};
+    }
+    // Where both windows start at their first numbers, as they mostly do after the first one, the
+    // bytes are compared from places known before the classes, and no load waits for them.
+    const std::uint64_t equal = (player_first | answer_first) == 0
+                                    ? Searches::equal_bytes(player.bytes(), answer.bytes)
+                                    : Searches::equal_bytes(player.bytes() + player_first, answer.bytes + answer_first);
+    const std::uint64_t alike = equal | (player.spaces_from(player_first) & (answer.spaces >> answer_first));
+    const std::uint64_t before_difference = (~alike & (alike + 1U)) - 1U;
+    const std::uint64_t paired_last_digits = player.last_digits_from(player_first) & (before_difference >> 1U);
+    if (paired_last_digits == 0) {
+        return {};
+    }
+    const unsigned last_digit = 63U - static_cast<unsigned>(std::countl_zero(paired_last_digits));
+    const std::uint64_t starts_to_last = player.starts_from(player_first) & ((std::uint64_t{2} << last_digit) - 1U);
+    const unsigned last_start = 63U - static_cast<unsigned>(std::countl_zero(starts_to_last));
+    return {.count = static_cast<unsigned>(std::popcount(paired_last_digits)),
+            .end = last_digit + 1U,
+            .length = last_digit + 1U - last_start};
+}
+
+// The text of the last number of a run passed over on both sides, and how many numbers the
+// run held.
+struct last_equal_number {
+    const unsigned char* text = nullptr; // null when nothing was passed over
+    unsigned length = 0;
+    std::uint64_t count = 0;
+};
+
+// Numbers paired one by one, from the first number of each side on, while their texts are the
+// same: where both sides' numbers are laid out otherwise.
+struct numbers_paired_one_by_one {
+    unsigned count = 0;
+    unsigned player_end = 0; // past the last pair's text on each side
+    unsigned answer_end = 0;
+    unsigned length = 0;  // of the last pair's text
+    bool all_same = true; // false where a pair differed, true where a side's numbers ran out
+};
+
+template <class Searches>
+inline numbers_paired_one_by_one pair_numbers_one_by_one(plain_numbers player, plain_numbers answer)
+{
+    numbers_paired_one_by_one paired;
+    for (; player.has_number() && answer.has_number(); player.next(), answer.next()) {
+        const unsigned player_start = player.start();
+        const unsigned answer_start = answer.start();
+        const unsigned length = player.end() - player_start;
+        // Both tests are made, with no branch between them; the bytes are read 32 at once, all buffered.
+        const bool same_text =
+            Searches::same_bytes(player.bytes() + player_start, answer.bytes() + answer_start, length);
+        paired.all_same = (length == answer.end() - answer_start) & same_text;
+        if (!paired.all_same) {
+            break;
+        }
+        ++paired.count;
+        paired.player_end = player.end();
+        paired.answer_end = answer.end();
+        paired.length = length;
+    }
+    return paired;
+}
+
+// Pairs the plain numbers of the two sides, 64 bytes of each at a time, while their texts are
+// the same: each pair is a step in which both sides read the same number and all tests pass.
+// Numbers of equal value written differently ('+5' and '5') are left to the number reads.
+// Moves both sides past the last such pair and returns its text.
+template <class Searches>
+inline last_equal_number pass_over_equal_numbers(input_stream& player, input_stream& answer)
+{
+    // Each side's place, held here and given to its stream at the end; a window may start where
+    // the bytes it reads, up to plain_numbers::reach, are buffered.
+    const unsigned char* player_at = player.begin();
+    const unsigned char* answer_at = answer.begin();
+    const auto windows_end = [](const input_stream& side) {
+        return side.available() >= plain_numbers::reach ? side.end() - (plain_numbers::reach - 1) : side.begin();
+    };
+    const unsigned char* const player_windows_end = windows_end(player);
+    const unsigned char* const answer_windows_end = windows_end(answer);
+    last_equal_number last;
+    const unsigned char* answer_after_last = answer_at;
+    while (player_at < player_windows_end && answer_at < answer_windows_end) {
+        const plain_numbers player_numbers(player_at, Searches::classify(player_at));
+        if (!player_numbers.has_number()) {
+            break;
+        }
+        const spaced_window answer_window{.bytes = answer_at, .spaces = Searches::space_bytes(answer_at)};
+        if (const alike_numbers alike = pair_alike_numbers<Searches>(player_numbers, answer_window); alike.count != 0) {
+            const unsigned player_end = player_numbers.start() + alike.end;
+            const unsigned answer_end = answer_window.first_text() + alike.end;
+            last = {.text = player_at + player_end - alike.length,
+                    .length = alike.length,
+                    .count = last.count + alike.count};
+            answer_after_last = answer_at + answer_end;
+            // The next window starts at each side's next number where this one shows it, so that
+            // its comparison of bytes need not wait for its classes to find the numbers.
+            const unsigned player_next = player_numbers.next_start(player_end);
+            const unsigned answer_next = answer_window.next_text(answer_end);
+            player_at += player_next < 64 ? player_next : player_end;
+            answer_at += answer_next < 64 ? answer_next : answer_end;
+            continue;
+        }
+        const numbers_paired_one_by_one paired =
+            pair_numbers_one_by_one<Searches>(player_numbers, plain_numbers(answer_at, Searches::classify(answer_at)));
+        if (paired.count == 0) {
+            break;
+        }
+        player_at += paired.player_end;
+        answer_at += paired.answer_end;
+        last = {.text = player_at - paired.length, .length = paired.length, .count = last.count + paired.count};
+        answer_after_last = answer_at;
+        if (!paired.all_same) {
+            break;
+        }
+    }
+    if (last.text != nullptr) {
+        player.consume_to(last.text + last.length);
+        answer.consume_to(answer_after_last);
+    }
+    return last;
+}
+
+// Looking for identical bytes is cheap, but on sides that differ at every step it never pays;
+// after each miss in a row the next look waits about twice as many steps.
+class pass_over_schedule {
+public:
+    bool due()
+    {
+        if (wait_ == 0) {
+            return true;
+        }
+        --wait_;
+        return false;
+    }
+
+    void record(identical_steps steps)
+    {
+        gap_ = steps == identical_steps::passed_over ? 0 : std::min(2 * gap_ + 1, longest_gap);
+        wait_ = gap_;
+    }
+
+private:
+    static constexpr unsigned longest_gap = 1023;
+    unsigned gap_ = 0;
+    unsigned wait_ = 0;
+};
+
+// The byte searches of the two bulk steps at one kernel level.
+template <kernel_level Level>
+struct number_searches {
+    static constexpr kernel_level level = Level;
+    static constexpr auto find_stop = find_number_text_stop<Level>;
+    static constexpr auto find_stop_counting = find_number_text_stop_counting<Level>;
+    static constexpr auto classify = classify_number_text<Level>;
+    static constexpr auto same_bytes = ::same_bytes<Level>;
+    static constexpr auto equal_bytes = ::equal_bytes<Level>;
+    static constexpr auto space_bytes = ::space_bytes<Level>;
+};
+
+// Where a side stood in a number step, from the number read it made there.
+inline side_place place_of(const number_read& read)
+{
+    switch (read.result) {
+    case conversion_result::ended:
+        return {.offset = read.start, .held = held_kind::ended};
+    case conversion_result::not_a_number:
+        return {.offset = read.start, .held = held_kind::not_a_number};
+    case conversion_result::number:
+        break;
+    }
+    return {.offset = read.start, .held = held_kind::number};
+}
+
+inline comparison_outcome decided(verdict result, std::uint64_t step, const number_read& player,
+                                  const number_read& answer)
+{
+    return {.result = result, .step = step, .player = place_of(player), .answer = place_of(answer)};
+}
+
+// Both sides stand at the same text that is not a number: the right verdict.
+inline comparison_outcome stood_still(std::uint64_t step, const identical_pass& pass)
+{
+    return {.result = verdict::right,
+            .step = step,
+            .player = {.offset = pass.player_stop, .held = held_kind::not_a_number},
+            .answer = {.offset = pass.answer_stop, .held = held_kind::not_a_number}};
+}
+
+// How a rule compares a long number with a kept one: only chk_row_numbers keeps numbers, and
+// it reads a kept one again from the answer where the answer can be read again.
+template <sequence_rule Rule>
+long_keeping keeping_of(input_stream& answer)
+{
+    if constexpr (Rule == sequence_rule::row) {
+        return answer.can_read_again() ? long_keeping::by_reading_again : long_keeping::by_hash;
+    }
+    return long_keeping::none;
+}
+
+template <sequence_rule Rule, class Searches, step_count Count>
+inline comparison_outcome compare_sequences(input_stream& player, input_stream& answer)
+{
+    number_value player_value = sentinel_value;
+    number_value answer_value = sentinel_value;
+    const number_step_reader reader(Searches::level, keeping_of<Rule>(answer));
+    pass_over_schedule schedule;
+    last_equal_number last_passed_over;
+    std::uint64_t steps = 0;
+    for (;;) {
+        if (schedule.due()) {
+            const identical_pass pass = pass_over_identical_steps<Searches, Count>(player, answer);
+            steps += pass.step_count;
+            if (pass.steps == identical_steps::stand_still) {
+                return stood_still(steps + 1, pass);
+            }
+            const last_equal_number last = pass.steps == identical_steps::none
+                                               ? pass_over_equal_numbers<Searches>(player, answer)
+                                               : last_equal_number{};
+            if (last.text != nullptr) {
+                steps += last.count;
+                last_passed_over = last;
+                schedule.record(identical_steps::passed_over);
+                continue;
+            }
+            schedule.record(pass.steps);
+        }
+        if constexpr (Rule == sequence_rule::row) {
+            // Both sides now hold the last number passed over. Its text stays in the buffer
+            // until the next read, so its value is worked out only when a read follows.
+            if (last_passed_over.text != nullptr) {
+                player_value = number_text_value(last_passed_over.text, last_passed_over.length,
+                                                 answer.offset() - last_passed_over.length, reader.keeping());
+                answer_value = player_value;
+                last_passed_over = {};
+            }
+        } else {
+            player_value = sentinel_value;
+            answer_value = sentinel_value;
+        }
+        ++steps;
+        const step_reads reads = reader.read(player, answer, player_value, answer_value);
+        if constexpr (Rule == sequence_rule::grid) {
+            if (reads.player.result != reads.answer.result && reads.player.result != conversion_result::ended) {
+                return decided(verdict::differs, steps, reads.player, reads.answer);
+            }
+        }
+        if (reads.long_numbers_differ || player_value != answer_value) {
+            return decided(verdict::differs, steps, reads.player, reads.answer);
+        }
+        if (player.ended() && answer.ended()) {
+            return decided(verdict::right, steps, reads.player, reads.answer);
+        }
+        if (!reads.player.advanced && !reads.answer.advanced) {
+            // Every later step would repeat this one. Either both sides stand at text that is
+            // not a number (results 0 and 0), or one does and the other has ended.
+            const bool alike = reads.player.result == reads.answer.result;
+            return decided(alike ? verdict::right : verdict::differs, steps, reads.player, reads.answer);
+        }
+    }
+}
+
+// One entry per kernel level, each with the whole loop compiled for its level so that the
+// searches inline into it.
+template <sequence_rule Rule, step_count Count>
+comparison_outcome compare_sequences_plain(input_stream& player, input_stream& answer)
+{
+    return compare_sequences<Rule, number_searches<kernel_level::plain>, Count>(player, answer);
+}
+
+#if defined(__x86_64__)
+template <sequence_rule Rule, step_count Count>
+comparison_outcome compare_sequences_sse2(input_stream& player, input_stream& answer)
+{
+    return compare_sequences<Rule, number_searches<kernel_level::sse2>, Count>(player, answer);
+}
+
+template <sequence_rule Rule, step_count Count>
+[[gnu::target("avx2,bmi,bmi2,popcnt"), gnu::flatten]] comparison_outcome compare_sequences_avx2(input_stream& player,
+                                                                                                input_stream& answer)
+{
+    return compare_sequences<Rule, number_searches<kernel_level::avx2>, Count>(player, answer);
+}
+#endif
+
+#if defined(__aarch64__)
+template <sequence_rule Rule, step_count Count>
+comparison_outcome compare_sequences_neon(input_stream& player, input_stream& answer)
+{
+    return compare_sequences<Rule, number_searches<kernel_level::neon>, Count>(player, answer);
+}
+#endif
+
+using sequence_entry = comparison_outcome (*)(input_stream&, input_stream&);
+
+// The entry of a kernel level; a level without kernels of its own here takes its narrower one's.
+template <sequence_rule Rule, step_count Count>
+sequence_entry sequence_entry_at(kernel_level level)
+{
+    switch (level) {
+#if defined(__x86_64__)
+    case kernel_level::sse2:
+    case kernel_level::ssse3:
+        return compare_sequences_sse2<Rule, Count>;
+    case kernel_level::avx2:
+        return compare_sequences_avx2<Rule, Count>;
+#endif
+#if defined(__aarch64__)
+    case kernel_level::neon:
+        return compare_sequences_neon<Rule, Count>;
+#endif
+    default:
+        return compare_sequences_plain<Rule, Count>;
+    }
+}
+
+} // namespace number_sequence_detail
+
+// Number steps until a pair of numbers differs or both sides have ended, by one rule and step
+// count fixed at compile time: a program holds its own loop at each kernel level and no other.
+template <sequence_rule Rule, step_count Count>
+comparison_outcome compare_number_sequences(input_stream& player, input_stream& answer)
+{
+    return number_sequence_detail::sequence_entry_at<Rule, Count>(chosen_kernel_level())(player, answer);
+}
