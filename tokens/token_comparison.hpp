@@ -44,12 +44,15 @@ inline skipped_space skip_space(input_stream& side)
 
 // Where the walk over both sides stands: the tokens begun so far, whether the last byte passed
 // over belongs to a token, where each side's current token or run of white space began, and
-// the common prefix of the current token, kept across refills.
+// the common prefix of the current token, kept across refills. The prefix is fed lazily, up to
+// `prefix_end`: only a token that runs on past its buffer, or that the quick judgement of short
+// numbers cannot settle, needs it.
 struct token_walk {
     std::uint64_t steps = 0;
     bool in_token = false;
     std::uint64_t player_run = 0;
     std::uint64_t answer_run = 0;
+    std::uint64_t prefix_end = 0;
     token_prefix prefix;
 
     // After `count` bytes at `player`, the same on both sides under the case setting, were
@@ -67,12 +70,20 @@ struct token_walk {
             answer_run = answer_offset + run;
             if (!last_is_space) {
                 prefix.reset();
+                prefix_end = player_run;
             }
         }
-        if (!last_is_space) {
-            prefix.feed(player + run, player + count);
-        }
         in_token = !last_is_space;
+    }
+
+    // Feeds the prefix the player's bytes of the current token that it has passed over, which
+    // its buffer still holds: called before that buffer is replaced and before a judgement.
+    void feed_prefix(const input_stream& player)
+    {
+        if (in_token) {
+            prefix.feed(player.buffer_start() + (prefix_end - player.buffer_offset()), player.begin());
+            prefix_end = player.offset();
+        }
     }
 
     void at_run_start(const input_stream& player, const input_stream& answer)
@@ -83,6 +94,13 @@ struct token_walk {
         prefix.reset();
     }
 };
+
+// Where a side's current token, begun at `run`, starts in its buffer; null where an earlier
+// buffer held its start.
+inline const unsigned char* token_start_in_buffer(const input_stream& side, std::uint64_t run)
+{
+    return run >= side.buffer_offset() ? side.buffer_start() + (run - side.buffer_offset()) : nullptr;
+}
 
 inline side_place token_at(std::uint64_t offset, bool token)
 {
@@ -212,10 +230,19 @@ template <token_bytes Bytes, step_count Count, kernel_level Level>
                 answer.consume(stretch.stop);
             }
             if (stretch.stop == length) {
+                walk.feed_prefix(player);
                 continue;
             }
         }
         if (walk.in_token) {
+            const unsigned char* const player_token = token_start_in_buffer(player, walk.player_run);
+            const unsigned char* const answer_token = token_start_in_buffer(answer, walk.answer_run);
+            if (player_token != nullptr && answer_token != nullptr &&
+                judge_short_numbers(player_token, player, answer_token, answer, settings.pair, deciding)) {
+                walk.at_run_start(player, answer);
+                continue;
+            }
+            walk.feed_prefix(player);
             deciding = judge_token_pair(walk.prefix, player, answer, settings.pair);
             if (deciding.difference != token_difference::none) {
                 return comparison_outcome{.result = verdict::differs,
@@ -239,6 +266,10 @@ template <token_bytes Bytes, step_count Count, kernel_level Level>
             // Two tokens that begin with different bytes: judged here, since the scan would stop
             // at once.
             ++walk.steps;
+            if (judge_short_numbers(player.begin(), player, answer.begin(), answer, settings.pair, deciding)) {
+                walk.at_run_start(player, answer);
+                continue;
+            }
             deciding = judge_token_pair(token_prefix{}, player, answer, settings.pair);
             if (deciding.difference != token_difference::none) {
                 return comparison_outcome{.result = verdict::differs,
