@@ -304,6 +304,34 @@ template <token_bytes Bytes, kernel_level Level>
     return passed;
 }
 
+// Judges the pair of tokens that the walk stands in, short numbers whose starts both buffers
+// still hold by the quick judgement, any other from the common prefix; gives whether it is
+// accepted, and then each stream stands after its token.
+inline bool current_pair_accepted(input_stream& player, input_stream& answer, token_walk& walk,
+                                  const token_settings& pair, token_judgement& deciding)
+{
+    const unsigned char* const player_token = token_start_in_buffer(player, walk.player_run);
+    const unsigned char* const answer_token = token_start_in_buffer(answer, walk.answer_run);
+    if (player_token != nullptr && answer_token != nullptr &&
+        judge_short_numbers(player_token, player, answer_token, answer, pair, deciding)) {
+        return true;
+    }
+    walk.feed_prefix(player);
+    deciding = judge_token_pair(walk.prefix, player, answer, pair);
+    return deciding.accepted();
+}
+
+// The same for a pair of tokens that begin where the streams stand.
+inline bool pair_accepted_from_start(input_stream& player, input_stream& answer, const token_settings& pair,
+                                     token_judgement& deciding)
+{
+    if (judge_short_numbers(player.begin(), player, answer.begin(), answer, pair, deciding)) {
+        return true;
+    }
+    deciding = judge_token_pair(token_prefix{}, player, answer, pair);
+    return deciding.accepted();
+}
+
 // The comparison at one level: identical stretches (under the case setting) are passed over by
 // the scan, which counts the tokens that begin in them; where the bytes differ, the current
 // token, or the white space between tokens, is judged on its own, and the scan goes on.
@@ -330,16 +358,7 @@ template <token_bytes Bytes, step_count Count, kernel_level Level>
             }
         }
         if (walk.in_token) {
-            const unsigned char* const player_token = token_start_in_buffer(player, walk.player_run);
-            const unsigned char* const answer_token = token_start_in_buffer(answer, walk.answer_run);
-            if (player_token != nullptr && answer_token != nullptr &&
-                judge_short_numbers(player_token, player, answer_token, answer, settings.pair, deciding)) {
-                walk.at_run_start(player, answer);
-                continue;
-            }
-            walk.feed_prefix(player);
-            deciding = judge_token_pair(walk.prefix, player, answer, settings.pair);
-            if (deciding.difference != token_difference::none) {
+            if (!current_pair_accepted(player, answer, walk, settings.pair, deciding)) {
                 return comparison_outcome{.result = verdict::differs,
                                           .step = walk.steps,
                                           .player = {.offset = walk.player_run, .held = held_kind::token},
@@ -361,12 +380,7 @@ template <token_bytes Bytes, step_count Count, kernel_level Level>
             // Two tokens that begin with different bytes: judged here, since the scan would stop
             // at once.
             ++walk.steps;
-            if (judge_short_numbers(player.begin(), player, answer.begin(), answer, settings.pair, deciding)) {
-                walk.at_run_start(player, answer);
-                continue;
-            }
-            deciding = judge_token_pair(token_prefix{}, player, answer, settings.pair);
-            if (deciding.difference != token_difference::none) {
+            if (!pair_accepted_from_start(player, answer, settings.pair, deciding)) {
                 return comparison_outcome{.result = verdict::differs,
                                           .step = walk.steps,
                                           .player = {.offset = player_before, .held = held_kind::token},
