@@ -7,6 +7,7 @@
 #include "support/outcome_text.hpp"
 #include "support/token_settings.hpp"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
@@ -18,6 +19,25 @@ namespace {
 TEST(TokenRules, GiveTheVerdictAndStepOfEveryEdgeCase)
 {
     expect_edge_table_outcomes(rule_family::token);
+}
+
+// The real-number rows, as the model judges them and at every level.
+TEST(TokenRules, GiveTheVerdictAndStepOfEveryRealNumberRow)
+{
+    at_every_kernel_level([&](kernel_level level) {
+        for (const checker_model::edge_row& row : checker_model::real_number_table()) {
+            for (const checker_model::rule_verdict& each : row.verdicts) {
+                const auto rule = std::find_if(all_rules.begin(), all_rules.end(),
+                                               [&](const rule_info& info) { return info.id == each.rule; });
+                ASSERT_NE(rule, all_rules.end());
+                const comparison_outcome modelled =
+                    checker_model::model_rule_of(program_name(*rule))(row.player, row.answer);
+                EXPECT_STREQ(verdict_name(modelled.result), verdict_name(each.expected))
+                    << program_name(*rule) << ", the model: " << row.why;
+                expect_row_outcome(*rule, {.row = row, .expectation = each}, level);
+            }
+        }
+    });
 }
 
 } // namespace
@@ -183,7 +203,10 @@ const std::vector<sweep_change>& sweep_changes()
              return text;
          }},
         {"a space inserted",
-         [](std::string text, std::size_t at) -> std::optional<std::string> { return text.insert(at, " "); }},
+         [](std::string text, std::size_t at) -> std::optional<std::string> {
+             text.insert(at, 1, ' ');
+             return text;
+         }},
         {"a space made a line feed",
          [](std::string text, std::size_t at) -> std::optional<std::string> {
              if (text[at] != ' ') {

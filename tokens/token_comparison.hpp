@@ -211,10 +211,10 @@ template <kernel_level Level, token_bytes Bytes>
     compress_block<Level>(answer, spacing, from_answer);
     const std::size_t common = std::min(from_player.count, from_answer.count);
     const std::uint64_t valid = common == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << common) - 1U;
-    const std::uint64_t same_bytes =
-        Bytes == token_bytes::exact ? equal_bytes<Level>(from_player.bytes.data(), from_answer.bytes.data())
-                                    : folded_equal_bytes<Level>(from_player.bytes.data(), from_answer.bytes.data());
-    const std::uint64_t agree = same_bytes & ~(from_player.starts ^ from_answer.starts) & valid;
+    const std::uint64_t matching = Bytes == token_bytes::exact
+                                       ? equal_bytes<Level>(from_player.bytes.data(), from_answer.bytes.data())
+                                       : folded_equal_bytes<Level>(from_player.bytes.data(), from_answer.bytes.data());
+    const std::uint64_t agree = matching & ~(from_player.starts ^ from_answer.starts) & valid;
     const auto differ = static_cast<unsigned>(std::countr_zero(~agree));
     const std::uint64_t starts =
         from_player.starts & (differ == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << differ) - 1U);

@@ -366,6 +366,14 @@ inline std::vector<edge_row> token_rows()
         {token_rules_give(differs, differs, differs, 1), "ab", "abc", "a token that is a prefix of the other"},
         {token_rules_give(differs, differs, differs, 1), "1.0", "1", "tokens are compared as text"},
         {token_rules_give(right, right, right, 2), "x\xFF", "x\xFF", "bytes 0x80-0xFF are token bytes"},
+    };
+}
+
+// Real numbers at the bounds of the quick judgement of short numbers, each followed by a line
+// feed, so that the whole token lies in a buffer that holds the data.
+inline std::vector<edge_row> real_number_rows()
+{
+    return {
         {reals_give(right, right, differs), "1.000001\n", "1\n", "an error of exactly the tolerance"},
         {reals_give(right, differs, differs), "1.0000010000000001\n", "1\n", "just beyond the tolerance"},
         {reals_give(right, right, differs), "1000001000000000000\n", "1000000000000000000\n",
@@ -410,6 +418,14 @@ inline const std::vector<edge_row>& edge_table()
         }
         return all;
     }();
+    return rows;
+}
+
+// The real-number rows, kept out of the edge table: the front-ends' reports of a number pair add
+// its errors, which the lines that their tests expect of the table's rows do not hold.
+inline const std::vector<edge_row>& real_number_table()
+{
+    static const std::vector<edge_row> rows = edge_table_detail::real_number_rows();
     return rows;
 }
 
