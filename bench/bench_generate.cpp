@@ -4,12 +4,15 @@
 //   text-lines-wide      the same words and line breaks with double spaces and CR LF
 //   text-one-line        the same words as one line of single spaces and no newline
 //   text-one-line-wide   that line with double spaces, and CR and tab where lines would break
-//                        (for the four text kinds <amount> is the size of the single-spaced form)
+//   text-lines-swapped   text-lines with the case of every letter swapped
+//                        (for the five text kinds <amount> is the size of the single-spaced form)
 //   numbers-lines        <amount> random 32-bit numbers, one a line
 //   numbers-wide         the same numbers, ten a line between single spaces, CR LF
 //   big-number           one number of <amount> random digits and a newline
 //   padded-number        one number of <amount> digits, 1234567890 behind leading zeros
 //   padded-number-changed  the same with 1234567891: both lie in the 32-bit range
+//   reals-9              <amount> random reals below 1000 in magnitude with 9 decimals, one a line
+//   reals-6              the same reals rounded to 6 decimals: each within 5e-7 of its twin
 #include "random_bits.hpp"
 
 #include <fcntl.h>
@@ -94,8 +97,17 @@ static_assert(word_alphabet.size() == 64);
 constexpr std::size_t longest_word = 8;
 constexpr std::size_t line_length_goal = 56; // lines end once this long: 56 to 64 bytes
 
+enum class letter_case : unsigned char { as_drawn, swapped };
+
+char with_case(char byte, letter_case letters)
+{
+    const bool letter = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z');
+    return letters == letter_case::swapped && letter ? static_cast<char>(byte ^ 0x20) : byte;
+}
+
 // Words of 1 to 8 visible bytes until the single-spaced form holds `plain_size` bytes.
-void write_text(file_writer& out, text_layout layout, std::uint64_t plain_size)
+void write_text(file_writer& out, text_layout layout, std::uint64_t plain_size,
+                letter_case letters = letter_case::as_drawn)
 {
     random_bits random;
     std::uint64_t plain_written = 0;
@@ -118,7 +130,7 @@ void write_text(file_writer& out, text_layout layout, std::uint64_t plain_size)
         char* const word = out.reserve(longest_word);
         for (std::size_t index = 0; index < length; ++index) {
             bits = random.next();
-            word[index] = word_alphabet[bits >> 58U];
+            word[index] = with_case(word_alphabet[bits >> 58U], letters);
         }
         out.commit(length);
         line_length += length;
@@ -160,6 +172,40 @@ void write_padded_number(file_writer& out, std::uint64_t digits, std::string_vie
     out.write("\n");
 }
 
+// Writes `value` with `width` digits, leading zeros included.
+void write_padded(file_writer& out, std::uint64_t value, std::size_t width)
+{
+    char* const text = out.reserve(width);
+    for (std::size_t index = width; index != 0; --index) {
+        text[index - 1] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    }
+    out.commit(width);
+}
+
+// Reals of the same random values in units of 1e-9, below 1000 in magnitude, written with
+// `decimals` (9, or 6 rounded half up) decimals, one a line.
+void write_reals(file_writer& out, std::uint64_t count, unsigned decimals)
+{
+    constexpr std::uint64_t nano_units = 1'000'000'000;
+    const std::uint64_t unit = decimals == 9 ? 1 : 1000;
+    const std::uint64_t scale = nano_units / unit;
+    random_bits random;
+    for (std::uint64_t index = 0; index < count; ++index) {
+        const std::uint64_t bits = random.next();
+        const std::uint64_t nanos = (bits >> 1U) % (1000 * nano_units);
+        const std::uint64_t value = (nanos + unit / 2) / unit;
+        if ((bits & 1U) != 0) {
+            out.write("-");
+        }
+        char* const text = out.reserve(8);
+        out.commit(static_cast<std::size_t>(std::to_chars(text, text + 8, value / scale).ptr - text));
+        out.write(".");
+        write_padded(out, value % scale, decimals);
+        out.write("\n");
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -179,6 +225,8 @@ int main(int argc, char** argv)
         write_text(out, {" ", " ", ""}, amount);
     } else if (kind == "text-one-line-wide") {
         write_text(out, {"  ", "\r\t", ""}, amount);
+    } else if (kind == "text-lines-swapped") {
+        write_text(out, {" ", "\n", "\n"}, amount, letter_case::swapped);
     } else if (kind == "numbers-lines") {
         write_numbers(out, amount, 1, "\n");
     } else if (kind == "numbers-wide") {
@@ -189,6 +237,10 @@ int main(int argc, char** argv)
         write_padded_number(out, amount, "1234567890");
     } else if (kind == "padded-number-changed") {
         write_padded_number(out, amount, "1234567891");
+    } else if (kind == "reals-9") {
+        write_reals(out, amount, 9);
+    } else if (kind == "reals-6") {
+        write_reals(out, amount, 6);
     } else {
         std::fprintf(stderr, "bench_generate: unknown kind %s\n", argv[1]);
         return 2;

@@ -8,8 +8,11 @@
 #include "support/token_settings.hpp"
 #include "tokens/token_comparison.hpp"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -17,6 +20,25 @@ namespace {
 TEST(TokenRules, GiveTheVerdictAndStepOfEveryEdgeCase)
 {
     expect_edge_table_outcomes(rule_family::token);
+}
+
+// The real-number rows, as the model judges them and at every level.
+TEST(TokenRules, GiveTheVerdictAndStepOfEveryRealNumberRow)
+{
+    at_every_kernel_level([&](kernel_level level) {
+        for (const checker_model::edge_row& row : checker_model::real_number_table()) {
+            for (const checker_model::rule_verdict& each : row.verdicts) {
+                const auto rule = std::find_if(all_rules.begin(), all_rules.end(),
+                                               [&](const rule_info& info) { return info.id == each.rule; });
+                ASSERT_NE(rule, all_rules.end());
+                const comparison_outcome modelled =
+                    checker_model::model_rule_of(program_name(*rule))(row.player, row.answer);
+                EXPECT_STREQ(verdict_name(modelled.result), verdict_name(each.expected))
+                    << program_name(*rule) << ", the model: " << row.why;
+                expect_row_outcome(*rule, {.row = row, .expectation = each}, level);
+            }
+        }
+    });
 }
 
 } // namespace
@@ -113,6 +135,139 @@ TEST(TokenRules, JudgeTokensThatDifferAfterACommonPrefixAcrossRefills)
                     EXPECT_EQ(described(judged(each.player, each.answer, setting.real, {}, buffer)),
                               described(expected))
                         << each.why << ", " << setting.name << ", buffer " << buffer << ", " << name_of(level);
+                }
+            }
+        }
+    });
+}
+
+} // namespace
+
+namespace {
+
+// The text of the block sweep: short tokens of letters of both cases, digits and points on
+// lines, with a token longer than a block among them.
+std::string sweep_text()
+{
+    return "ab C1 d.5 EfG 7 hi\nJk 0.25 L mn Op 3e1 q\nR s T " + std::string(70, 'u') +
+           " Vw 12 x.Y z\nAa bB 9 .5 cc D\nee F 1 g";
+}
+
+// The same tokens and lines with other white space: doubled spaces and tabs, CR LF.
+std::string respaced(const std::string& text)
+{
+    std::string out;
+    bool tab = false;
+    for (const char byte : text) {
+        if (byte == ' ') {
+            out += tab ? "\t" : "  ";
+            tab = !tab;
+        } else if (byte == '\n') {
+            out += " \r\n";
+        } else {
+            out += byte;
+        }
+    }
+    return out + "\n";
+}
+
+bool is_letter(char byte)
+{
+    return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z');
+}
+
+bool is_blank(char byte)
+{
+    return byte == ' ' || byte == '\n';
+}
+
+// One change of the text at `at`, or nothing where it does not apply there.
+struct sweep_change {
+    const char* name;
+    std::optional<std::string> (*apply)(std::string text, std::size_t at);
+};
+
+const std::vector<sweep_change>& sweep_changes()
+{
+    static const std::vector<sweep_change> changes{
+        {"a byte changed",
+         [](std::string text, std::size_t at) -> std::optional<std::string> {
+             text[at] = is_blank(text[at]) ? 'q' : '#';
+             return text;
+         }},
+        {"a letter's case flipped",
+         [](std::string text, std::size_t at) -> std::optional<std::string> {
+             if (!is_letter(text[at])) {
+                 return std::nullopt;
+             }
+             text[at] = static_cast<char>(text[at] ^ 0x20);
+             return text;
+         }},
+        {"a space inserted",
+         [](std::string text, std::size_t at) -> std::optional<std::string> {
+             text.insert(at, 1, ' ');
+             return text;
+         }},
+        {"a space made a line feed",
+         [](std::string text, std::size_t at) -> std::optional<std::string> {
+             if (text[at] != ' ') {
+                 return std::nullopt;
+             }
+             text[at] = '\n';
+             return text;
+         }},
+        {"a line feed made a space",
+         [](std::string text, std::size_t at) -> std::optional<std::string> {
+             if (text[at] != '\n') {
+                 return std::nullopt;
+             }
+             text[at] = ' ';
+             return text;
+         }},
+        {"a token boundary moved",
+         [](std::string text, std::size_t at) -> std::optional<std::string> {
+             if (at == 0 || at + 1 >= text.size() || text[at] != ' ' || is_blank(text[at - 1]) ||
+                 is_blank(text[at + 1])) {
+                 return std::nullopt;
+             }
+             std::swap(text[at - 1], text[at]);
+             return text;
+         }},
+    };
+    return changes;
+}
+
+// The pass over tokens spaced otherwise, at every level: the player's text changed at each of
+// its bytes in turn (so that the deciding byte falls at every offset of the blocks), against the
+// same tokens respaced, whole and in buffers and pieces that end inside blocks; every outcome as
+// the model's.
+TEST(TokenRules, PassTokensSpacedOtherwiseAsTheModelDoesWhereverTheyDiffer)
+{
+    const std::string text = sweep_text();
+    const std::string answer = respaced(text);
+    struct reading {
+        std::vector<std::size_t> blocks;
+        std::size_t buffer;
+    };
+    const std::vector<reading> readings{{{}, 4096}, {{}, 97}, {{13, 64, 5}, 4096}};
+    const std::vector<token_setting_pair> settings = every_token_setting();
+    at_every_kernel_level([&](kernel_level level) {
+        for (const token_setting_pair& setting : settings) {
+            for (const sweep_change& change : sweep_changes()) {
+                for (std::size_t at = 0; at <= text.size(); ++at) {
+                    const std::optional<std::string> player =
+                        at == text.size() ? std::optional<std::string>(text) : change.apply(text, at);
+                    if (!player) {
+                        continue;
+                    }
+                    const comparison_outcome expected =
+                        checker_model::compare_token_files(*player, answer, setting.model);
+                    for (const reading& each : readings) {
+                        EXPECT_EQ(described(judged(*player, answer, setting.real, each.blocks, each.buffer)),
+                                  described(expected))
+                            << change.name << " at " << at << ", " << setting.name << ", buffer " << each.buffer << ", "
+                            << name_of(level) << ": " << quoted_bytes(*player);
+                    }
                 }
             }
         }

@@ -4,12 +4,14 @@
 #include "core/processor_features.hpp"
 #include "core/rules.hpp"
 #include "input/input_stream.hpp"
+#include "tokens/token_compress.hpp"
 #include "tokens/token_pair.hpp"
 #include "tokens/token_rule_settings.hpp"
 #include "tokens/token_scan.hpp"
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -44,12 +46,15 @@ inline skipped_space skip_space(input_stream& side)
 
 // Where the walk over both sides stands: the tokens begun so far, whether the last byte passed
 // over belongs to a token, where each side's current token or run of white space began, and
-// the common prefix of the current token, kept across refills.
+// the common prefix of the current token, kept across refills. The prefix is fed lazily, up to
+// `prefix_end`: only a token that runs on past its buffer, or that the quick judgement of short
+// numbers cannot settle, needs it.
 struct token_walk {
     std::uint64_t steps = 0;
     bool in_token = false;
     std::uint64_t player_run = 0;
     std::uint64_t answer_run = 0;
+    std::uint64_t prefix_end = 0;
     token_prefix prefix;
 
     // After `count` bytes at `player`, the same on both sides under the case setting, were
@@ -67,12 +72,20 @@ struct token_walk {
             answer_run = answer_offset + run;
             if (!last_is_space) {
                 prefix.reset();
+                prefix_end = player_run;
             }
         }
-        if (!last_is_space) {
-            prefix.feed(player + run, player + count);
-        }
         in_token = !last_is_space;
+    }
+
+    // Feeds the prefix the player's bytes of the current token that it has passed over, which
+    // its buffer still holds: called before that buffer is replaced and before a judgement.
+    void feed_prefix(const input_stream& player)
+    {
+        if (in_token) {
+            prefix.feed(player.buffer_start() + (prefix_end - player.buffer_offset()), player.begin());
+            prefix_end = player.offset();
+        }
     }
 
     void at_run_start(const input_stream& player, const input_stream& answer)
@@ -83,6 +96,13 @@ struct token_walk {
         prefix.reset();
     }
 };
+
+// Where a side's current token, begun at `run`, starts in its buffer; null where an earlier
+// buffer held its start.
+inline const unsigned char* token_start_in_buffer(const input_stream& side, std::uint64_t run)
+{
+    return run >= side.buffer_offset() ? side.buffer_start() + (run - side.buffer_offset()) : nullptr;
+}
 
 inline side_place token_at(std::uint64_t offset, bool token)
 {
@@ -142,12 +162,113 @@ inline std::optional<comparison_outcome> judge_between_tokens(input_stream& play
     return std::nullopt;
 }
 
+// One side's block of 64 bytes with its white space dropped (but for line feeds when lines
+// count): the bytes kept, in order, and which of them begin a token.
+struct compressed_block {
+    std::uint64_t keep = 0;
+    std::uint64_t starts = 0;
+    std::size_t count = 0;
+    std::array<unsigned char, compressed_capacity> bytes{};
+};
+
+inline constexpr std::array<unsigned char, 64> line_feeds = [] {
+    std::array<unsigned char, 64> bytes{};
+    bytes.fill('\n');
+    return bytes;
+}();
+
+// Compresses the block at `block`, whose byte before is white space or a token's end.
+template <kernel_level Level>
+[[gnu::always_inline]] inline void compress_block(const unsigned char* block, token_spacing spacing,
+                                                  compressed_block& compressed)
+{
+    const std::uint64_t space = space_bytes<Level>(block);
+    const std::uint64_t starts = ~space & ((space << 1U) | 1U);
+    compressed.keep = spacing == token_spacing::lines ? ~space | equal_bytes<Level>(block, line_feeds.data()) : ~space;
+    compressed.starts = extract_bits<Level>(starts, compressed.keep);
+    compressed.count = static_cast<unsigned>(std::popcount(compressed.keep));
+    compress_bytes<Level>(block, compressed.keep, compressed.bytes.data());
+}
+
+// What a block of each side passed over: how far each side moves on, to the start of the last
+// token both sides agree on, and the tokens before it.
+struct passed_block {
+    std::size_t player_bytes = 0;
+    std::size_t answer_bytes = 0;
+    std::uint64_t tokens = 0;
+};
+
+// The tokens that 64 bytes of each side hold alike: where the two compressed blocks hold the
+// same bytes (under the case setting) and the same token starts, they hold the same tokens, and
+// when lines count the same line feeds between them; every token before the last start in that
+// agreement is passed whole.
+template <kernel_level Level, token_bytes Bytes>
+[[gnu::always_inline]] inline passed_block pass_alike_block(const unsigned char* player, const unsigned char* answer,
+                                                            token_spacing spacing, compressed_block& from_player,
+                                                            compressed_block& from_answer)
+{
+    compress_block<Level>(player, spacing, from_player);
+    compress_block<Level>(answer, spacing, from_answer);
+    const std::size_t common = std::min(from_player.count, from_answer.count);
+    const std::uint64_t valid = common == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << common) - 1U;
+    const std::uint64_t matching = Bytes == token_bytes::exact
+                                       ? equal_bytes<Level>(from_player.bytes.data(), from_answer.bytes.data())
+                                       : folded_equal_bytes<Level>(from_player.bytes.data(), from_answer.bytes.data());
+    const std::uint64_t agree = matching & ~(from_player.starts ^ from_answer.starts) & valid;
+    const auto differ = static_cast<unsigned>(std::countr_zero(~agree));
+    const std::uint64_t starts =
+        from_player.starts & (differ == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << differ) - 1U);
+    if (starts == 0) {
+        return {};
+    }
+    const auto last = static_cast<unsigned>(63 - std::countl_zero(starts));
+    return {.player_bytes = ranked_bit<Level>(from_player.keep, last),
+            .answer_bytes = ranked_bit<Level>(from_answer.keep, last),
+            .tokens = static_cast<unsigned>(std::popcount(starts)) - 1U};
+}
+
+// Passes over one token at `player` and `answer`, which stand between tokens: the white space
+// before it, which the spacing must take for the same, and the token, the same bytes on both
+// sides (under the case setting) and ended by white space on both within the buffers. Gives
+// whether it did, and then moves both past the token.
+template <token_bytes Bytes>
+[[gnu::always_inline]] inline bool pass_alike_token(const unsigned char*& player, const unsigned char* player_end,
+                                                    const unsigned char*& answer, const unsigned char* answer_end,
+                                                    token_spacing spacing)
+{
+    const auto same = [](unsigned from_player, unsigned from_answer) {
+        return Bytes == token_bytes::exact ? from_player == from_answer : folded(from_player) == folded(from_answer);
+    };
+    const unsigned char* p = player;
+    const unsigned char* a = answer;
+    std::uint64_t newlines = 0;
+    for (; p != player_end && is_space(*p); ++p) {
+        newlines += *p == '\n' ? 1U : 0U;
+    }
+    for (; a != answer_end && is_space(*a); ++a) {
+        newlines -= *a == '\n' ? 1U : 0U;
+    }
+    if (p == player_end || a == answer_end || (spacing == token_spacing::lines && newlines != 0)) {
+        return false;
+    }
+    for (; p != player_end && a != answer_end && !is_space(*p) && same(*p, *a); ++p, ++a) {
+    }
+    if (p == player_end || a == answer_end || !is_space(*p) || !is_space(*a)) {
+        return false;
+    }
+    player = p;
+    answer = a;
+    return true;
+}
+
 // Where both sides stand between tokens in their buffers and the bytes differ there, passes over
 // the tokens that are the same bytes (under the case setting) with white space between them that
 // the spacing takes for the same: tokens of a few bytes each with other spacing would otherwise
-// take the slow steps one by one. Stops before the first token it cannot pass whole within the
-// buffers, or whose white space counts; gives how many it passed over.
-template <token_bytes Bytes>
+// take the slow steps one by one. Blocks of 64 bytes of each side pass several tokens a round;
+// one token at a time is passed where no whole token fits in a block or near the buffers' ends.
+// Stops before the first token it cannot pass whole within the buffers, or whose white space
+// counts; gives how many it passed over.
+template <token_bytes Bytes, kernel_level Level>
 [[gnu::always_inline]] inline std::uint64_t pass_alike_tokens(input_stream& player, input_stream& answer,
                                                               token_walk& walk, token_spacing spacing)
 {
@@ -155,40 +276,60 @@ template <token_bytes Bytes>
     const unsigned char* a = answer.begin();
     const unsigned char* const player_end = player.end();
     const unsigned char* const answer_end = answer.end();
-    const auto same = [](unsigned from_player, unsigned from_answer) {
-        return Bytes == token_bytes::exact ? from_player == from_answer : folded(from_player) == folded(from_answer);
-    };
+    compressed_block from_player;
+    compressed_block from_answer;
     std::uint64_t passed = 0;
-    const unsigned char* player_kept = p;
-    const unsigned char* answer_kept = a;
     for (;;) {
-        std::uint64_t newlines = 0;
-        for (; p != player_end && is_space(*p); ++p) {
-            newlines += *p == '\n' ? 1U : 0U;
+        while (player_end - p >= 64 && answer_end - a >= 64) {
+            const passed_block block = pass_alike_block<Level, Bytes>(p, a, spacing, from_player, from_answer);
+            if (block.tokens == 0) {
+                break;
+            }
+            p += block.player_bytes;
+            a += block.answer_bytes;
+            passed += block.tokens;
         }
-        for (; a != answer_end && is_space(*a); ++a) {
-            newlines -= *a == '\n' ? 1U : 0U;
-        }
-        if (p == player_end || a == answer_end || (spacing == token_spacing::lines && newlines != 0)) {
-            break;
-        }
-        for (; p != player_end && a != answer_end && !is_space(*p) && same(*p, *a); ++p, ++a) {
-        }
-        if (p == player_end || a == answer_end || !is_space(*p) || !is_space(*a)) {
+        if (!pass_alike_token<Bytes>(p, player_end, a, answer_end, spacing)) {
             break;
         }
         ++passed;
-        player_kept = p;
-        answer_kept = a;
     }
     if (passed != 0) {
-        player.consume_to(player_kept);
-        answer.consume_to(answer_kept);
+        player.consume_to(p);
+        answer.consume_to(a);
         walk.steps += passed;
         walk.player_run = player.offset();
         walk.answer_run = answer.offset();
     }
     return passed;
+}
+
+// Judges the pair of tokens that the walk stands in, short numbers whose starts both buffers
+// still hold by the quick judgement, any other from the common prefix; gives whether it is
+// accepted, and then each stream stands after its token.
+inline bool current_pair_accepted(input_stream& player, input_stream& answer, token_walk& walk,
+                                  const token_settings& pair, token_judgement& deciding)
+{
+    const unsigned char* const player_token = token_start_in_buffer(player, walk.player_run);
+    const unsigned char* const answer_token = token_start_in_buffer(answer, walk.answer_run);
+    if (player_token != nullptr && answer_token != nullptr &&
+        judge_short_numbers(player_token, player, answer_token, answer, pair, deciding)) {
+        return true;
+    }
+    walk.feed_prefix(player);
+    deciding = judge_token_pair(walk.prefix, player, answer, pair);
+    return deciding.accepted();
+}
+
+// The same for a pair of tokens that begin where the streams stand.
+inline bool pair_accepted_from_start(input_stream& player, input_stream& answer, const token_settings& pair,
+                                     token_judgement& deciding)
+{
+    if (judge_short_numbers(player.begin(), player, answer.begin(), answer, pair, deciding)) {
+        return true;
+    }
+    deciding = judge_token_pair(token_prefix{}, player, answer, pair);
+    return deciding.accepted();
 }
 
 // The comparison at one level: identical stretches (under the case setting) are passed over by
@@ -212,12 +353,12 @@ template <token_bytes Bytes, step_count Count, kernel_level Level>
                 answer.consume(stretch.stop);
             }
             if (stretch.stop == length) {
+                walk.feed_prefix(player);
                 continue;
             }
         }
         if (walk.in_token) {
-            deciding = judge_token_pair(walk.prefix, player, answer, settings.pair);
-            if (deciding.difference != token_difference::none) {
+            if (!current_pair_accepted(player, answer, walk, settings.pair, deciding)) {
                 return comparison_outcome{.result = verdict::differs,
                                           .step = walk.steps,
                                           .player = {.offset = walk.player_run, .held = held_kind::token},
@@ -227,7 +368,7 @@ template <token_bytes Bytes, step_count Count, kernel_level Level>
             continue;
         }
         if (settings.spacing != token_spacing::exact && player.fill() && answer.fill() &&
-            pass_alike_tokens<Bytes>(player, answer, walk, settings.spacing) != 0) {
+            pass_alike_tokens<Bytes, Level>(player, answer, walk, settings.spacing) != 0) {
             continue;
         }
         const std::uint64_t player_before = player.offset();
@@ -239,8 +380,7 @@ template <token_bytes Bytes, step_count Count, kernel_level Level>
             // Two tokens that begin with different bytes: judged here, since the scan would stop
             // at once.
             ++walk.steps;
-            deciding = judge_token_pair(token_prefix{}, player, answer, settings.pair);
-            if (deciding.difference != token_difference::none) {
+            if (!pair_accepted_from_start(player, answer, settings.pair, deciding)) {
                 return comparison_outcome{.result = verdict::differs,
                                           .step = walk.steps,
                                           .player = {.offset = player_before, .held = held_kind::token},
@@ -268,6 +408,14 @@ template <token_bytes Bytes, step_count Count>
 }
 
 template <token_bytes Bytes, step_count Count>
+[[gnu::target("ssse3"), gnu::flatten]] comparison_outcome
+compare_tokens_ssse3(input_stream& player, input_stream& answer, const token_rule_settings& settings,
+                     token_judgement& deciding)
+{
+    return compare_tokens_at<Bytes, Count, kernel_level::ssse3>(player, answer, settings, deciding);
+}
+
+template <token_bytes Bytes, step_count Count>
 [[gnu::target("avx2,bmi,bmi2,popcnt"), gnu::flatten]] comparison_outcome
 compare_tokens_avx2(input_stream& player, input_stream& answer, const token_rule_settings& settings,
                     token_judgement& deciding)
@@ -288,13 +436,13 @@ template <token_bytes Bytes, step_count Count>
 using token_comparison_function = comparison_outcome (*)(input_stream&, input_stream&, const token_rule_settings&,
                                                          token_judgement&);
 
-// The loops by level, indexed by kernel_level; SSSE3 runs SSE2's, which need no shuffle.
+// The loops by level, indexed by kernel_level.
 template <token_bytes Bytes, step_count Count>
 inline constexpr std::array<token_comparison_function, 5> token_comparisons
 {
     compare_tokens_plain<Bytes, Count>,
 #if defined(__x86_64__)
-        compare_tokens_sse2<Bytes, Count>, compare_tokens_sse2<Bytes, Count>, compare_tokens_avx2<Bytes, Count>,
+        compare_tokens_sse2<Bytes, Count>, compare_tokens_ssse3<Bytes, Count>, compare_tokens_avx2<Bytes, Count>,
         nullptr,
 #elif defined(__aarch64__)
         nullptr, nullptr, nullptr, compare_tokens_neon<Bytes, Count>,

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 
 namespace {
 
@@ -499,14 +500,20 @@ constexpr std::size_t short_digits = 19;
 
 enum class short_outcome : unsigned char { accepted, rejected, too_far_apart };
 
+// A number of up to 38 digits with its sign.
+struct signed_short_value {
+    short_value magnitude;
+    bool negative;
+};
+
 // Whether two numbers of up to 19 significant digits each are accepted, by integer arithmetic,
 // unless their powers of ten lie too far apart for it.
-short_outcome short_numbers_accepted(const number_head& player, const number_head& answer,
-                                     const token_settings& settings, answer_kind kind)
+short_outcome short_values_accepted(const signed_short_value& player, const signed_short_value& answer,
+                                    const token_settings& settings, answer_kind kind)
 {
-    const short_value output = value_of(player);
-    const short_value expected = value_of(answer);
-    const bool same_sign = player.negative() == answer.negative() || output.digits == 0 || expected.digits == 0;
+    const short_value& output = player.magnitude;
+    const short_value& expected = answer.magnitude;
+    const bool same_sign = player.negative == answer.negative || output.digits == 0 || expected.digits == 0;
     if (kind == answer_kind::integer) {
         return same_sign && compare_short(output, expected) == 0 ? short_outcome::accepted : short_outcome::rejected;
     }
@@ -527,6 +534,13 @@ short_outcome short_numbers_accepted(const number_head& player, const number_hea
                {settings.relative ? static_cast<wide_unsigned>(settings.relative->digits) * expected.digits : 0,
                 settings.relative ? settings.relative->exponent + expected.power : 0});
     return accepted ? short_outcome::accepted : short_outcome::rejected;
+}
+
+short_outcome short_numbers_accepted(const number_head& player, const number_head& answer,
+                                     const token_settings& settings, answer_kind kind)
+{
+    return short_values_accepted({value_of(player), player.negative()}, {value_of(answer), answer.negative()}, settings,
+                                 kind);
 }
 
 // The judgement of a pair that lies wholly in both buffers where it needs no more than a
@@ -560,6 +574,111 @@ bool quick_judgement(const number_head& common, input_stream& player, input_stre
     player.consume_to(player_end);
     answer.consume_to(answer_end);
     return true;
+}
+
+// A token of the number grammar with at most 19 mantissa digits (leading zeros counted) and an
+// exponent of at most four digits: (-1)^negative * digits * 10^power.
+struct short_number {
+    signed_short_value value{};
+    bool integer = false; // of the grammar sign? digit+
+};
+
+constexpr std::size_t short_exponent_digits = 4;
+
+constexpr std::array<std::uint64_t, 9> small_powers_of_ten{1,       10,        100,        1'000,      10'000,
+                                                           100'000, 1'000'000, 10'000'000, 100'000'000};
+
+// The value of the `count` (1 to 8) digits in the lowest bytes of `word`, the first the most
+// significant: the bytes above them are shifted out, and the pairs, fours and eights of digits
+// combined by multiplication.
+std::uint64_t digits_value(std::uint64_t word, unsigned count)
+{
+    constexpr std::uint64_t lanes = 0x000000FF000000FFU;
+    std::uint64_t value = (word - 0x3030303030303030U) << (8U * (8U - count));
+    value = value * 10 + (value >> 8U);
+    return ((value & lanes) * (100 + (1'000'000ULL << 32U)) + ((value >> 16U) & lanes) * (1 + (10'000ULL << 32U))) >>
+           32U;
+}
+
+// Reads digits at `position` into `value` while there are any and `count` stays within `most`,
+// eight at a time where the buffer holds as many. Gives the first byte after them, or null where
+// the run of digits goes on past `most`.
+const unsigned char* read_digit_run(const unsigned char* position, const unsigned char* end, std::uint64_t& value,
+                                    std::size_t& count, std::size_t most)
+{
+    while (end - position >= 8) {
+        const std::uint64_t word = number_detail::load_word(position);
+        const std::uint64_t stops = number_detail::non_digit_bits(word);
+        const auto run = stops == 0 ? 8U : static_cast<unsigned>(std::countr_zero(stops)) / 8U;
+        if (count + run > most) {
+            return nullptr;
+        }
+        if (run != 0) {
+            value = value * small_powers_of_ten[run] + digits_value(word, run);
+            count += run;
+        }
+        position += run;
+        if (run != 8) {
+            return position;
+        }
+    }
+    for (; position != end && number_detail::is_digit(*position); ++position) {
+        if (count == most) {
+            return nullptr;
+        }
+        value = value * 10 + static_cast<unsigned char>(*position - '0');
+        ++count;
+    }
+    return position;
+}
+
+// Reads the token at `begin` as a short number within [begin, end), where `data_ends` tells
+// whether the data end at `end`. Gives where the token ends; null where it is no short number or
+// may go on past `end`.
+const unsigned char* read_short_number(const unsigned char* begin, const unsigned char* end, bool data_ends,
+                                       short_number& number)
+{
+    const unsigned char* position = begin;
+    if (position != end && number_detail::is_sign(*position)) {
+        number.value.negative = *position++ == '-';
+    }
+    std::uint64_t digits = 0;
+    std::size_t mantissa_digits = 0;
+    position = read_digit_run(position, end, digits, mantissa_digits, short_digits);
+    std::size_t fraction_digits = 0;
+    const bool point = position != nullptr && position != end && *position == '.';
+    if (point) {
+        const std::size_t integer_digits = mantissa_digits;
+        position = read_digit_run(position + 1, end, digits, mantissa_digits, short_digits);
+        fraction_digits = mantissa_digits - integer_digits;
+    }
+    if (position == nullptr || mantissa_digits == 0) {
+        return nullptr;
+    }
+    std::uint64_t exponent = 0;
+    bool exponent_negative = false;
+    const bool has_exponent = position != end && number_grammar::is_exponent_mark(*position);
+    if (has_exponent) {
+        ++position;
+        if (position != end && number_detail::is_sign(*position)) {
+            exponent_negative = *position++ == '-';
+        }
+        std::size_t exponent_digits = 0;
+        position = read_digit_run(position, end, exponent, exponent_digits, short_exponent_digits);
+        if (position == nullptr || exponent_digits == 0) {
+            return nullptr;
+        }
+    }
+    const bool ends_here = position != end ? number_detail::is_space(*position) : data_ends;
+    if (!ends_here) {
+        return nullptr;
+    }
+    const auto written_exponent = static_cast<std::int64_t>(exponent);
+    number.value.magnitude = {.digits = digits,
+                              .power = (exponent_negative ? -written_exponent : written_exponent) -
+                                       static_cast<std::int64_t>(fraction_digits)};
+    number.integer = !point && !has_exponent;
+    return position;
 }
 
 // Any pair, read across buffers, with every digit of both numbers taken into account.
@@ -605,4 +724,31 @@ token_judgement judge_token_pair(const token_prefix& common, input_stream& playe
         return judgement;
     }
     return judge_in_full(common, player, answer, settings);
+}
+
+bool judge_short_numbers(const unsigned char* player_token, input_stream& player, const unsigned char* answer_token,
+                         input_stream& answer, const token_settings& settings, token_judgement& judgement)
+{
+    short_number output;
+    short_number expected;
+    const unsigned char* const player_end = read_short_number(player_token, player.end(), player.ended(), output);
+    if (player_end == nullptr) {
+        return false;
+    }
+    const unsigned char* const answer_end = read_short_number(answer_token, answer.end(), answer.ended(), expected);
+    if (answer_end == nullptr) {
+        return false;
+    }
+    const answer_kind kind = settings.integers_exact && expected.integer ? answer_kind::integer
+                             : settings.absolute || settings.relative    ? answer_kind::real
+                                                                         : answer_kind::string;
+    if (kind == answer_kind::string ||
+        short_values_accepted(output.value, expected.value, settings, kind) != short_outcome::accepted) {
+        return false;
+    }
+    judgement = token_judgement{};
+    judgement.compared_as = kind;
+    player.consume_to(player_end);
+    answer.consume_to(answer_end);
+    return true;
 }

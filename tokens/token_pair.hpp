@@ -88,3 +88,12 @@ private:
 // and leaves each stream at the first byte after it (white space, or the end of the data).
 token_judgement judge_token_pair(const token_prefix& common, input_stream& player, input_stream& answer,
                                  const token_settings& settings);
+
+// The quick judgement of a pair of short numbers that lie whole in their buffers, starting at
+// `player_token` and `answer_token` there: tokens of the number grammar with at most 19 mantissa
+// digits (leading zeros counted) and exponents of at most four digits, decided exactly in integer
+// arithmetic. Where the pair is such a one and accepted, sets `judgement`, leaves each stream at
+// the first byte after its token and gives true; otherwise gives false with both streams as they
+// were, for judge_token_pair to decide.
+bool judge_short_numbers(const unsigned char* player_token, input_stream& player, const unsigned char* answer_token,
+                         input_stream& answer, const token_settings& settings, token_judgement& judgement);

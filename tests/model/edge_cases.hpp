@@ -333,6 +333,11 @@ inline std::vector<rule_verdict> token_rules_give(verdict any_case, verdict case
             {rule_id::token_lines, lines, step}};
 }
 
+inline std::vector<rule_verdict> reals_give(verdict at_1e4, verdict at_1e6, verdict at_1e9, std::uint64_t step = 0)
+{
+    return {{rule_id::reals_1e4, at_1e4, step}, {rule_id::reals_1e6, at_1e6, step}, {rule_id::reals_1e9, at_1e9, step}};
+}
+
 inline std::vector<edge_row> token_rows()
 {
     return {
@@ -364,6 +369,40 @@ inline std::vector<edge_row> token_rows()
     };
 }
 
+// Real numbers at the bounds of the quick judgement of short numbers, each followed by a line
+// feed, so that the whole token lies in a buffer that holds the data.
+inline std::vector<edge_row> real_number_rows()
+{
+    return {
+        {reals_give(right, right, differs), "1.000001\n", "1\n", "an error of exactly the tolerance"},
+        {reals_give(right, differs, differs), "1.0000010000000001\n", "1\n", "just beyond the tolerance"},
+        {reals_give(right, right, differs), "1000001000000000000\n", "1000000000000000000\n",
+         "19 digits, a relative error of exactly the tolerance"},
+        {reals_give(right, differs, differs), "1000001000000000001\n", "1000000000000000000\n",
+         "19 digits, just beyond the relative tolerance"},
+        {reals_give(right, right, differs), "10000010000000000000\n", "10000000000000000000\n",
+         "20 digits, a relative error of exactly the tolerance"},
+        {reals_give(right, differs, differs), "10000010000000000001\n", "10000000000000000000\n",
+         "20 digits, just beyond the relative tolerance"},
+        {reals_give(right, right, right, 2), "0000000000000000001.0000000001\n", "1\n", "leading zeros past 19 digits"},
+        {reals_give(right, right, differs), "1.000001e9999\n", "1e9999\n", "a four-digit exponent at the tolerance"},
+        {reals_give(right, differs, differs), "1.0000011e9999\n", "1e9999\n", "a four-digit exponent beyond it"},
+        {reals_give(right, right, differs), "1.000001e10000\n", "1e10000\n", "a five-digit exponent at the tolerance"},
+        {reals_give(right, differs, differs), "1.0000011E+10000\n", "1e10000\n", "a five-digit exponent beyond it"},
+        {reals_give(right, right, right, 2), "1e-9999\n", "-2e-9999\n", "opposite signs far below the tolerance"},
+        {reals_give(right, right, differs), "1e30\n", "1.000001e30\n", "powers 24 apart, at the relative tolerance"},
+        {reals_give(right, right, right, 2), "-0\n", "0\n", "minus zero"},
+        {reals_give(right, right, right, 2), "-0.0e5\n", "+.0\n", "zeros written otherwise"},
+        {reals_give(right, right, differs), "-0.0000005\n", "0.0000005\n", "opposite signs at the tolerance"},
+        {reals_give(right, differs, differs), "-0.000001\n", "0.000001\n", "opposite signs beyond it"},
+        {reals_give(differs, differs, differs, 1), "-1\n", "1\n", "opposite signs"},
+        {reals_give(right, right, right, 5), "x 1. .5 +2e+0\n", "x 1 0.5 2\n", "numbers of every form of the grammar"},
+        {reals_give(differs, differs, differs, 1), "1e\n", "1\n", "an exponent mark without digits"},
+        {reals_give(differs, differs, differs, 1), "1.0x\n", "1.0\n", "a number with a letter after it"},
+        {reals_give(differs, differs, differs, 1), ".\n", "0\n", "a point alone"},
+    };
+}
+
 } // namespace edge_table_detail
 
 inline const std::vector<edge_row>& edge_table()
@@ -379,6 +418,14 @@ inline const std::vector<edge_row>& edge_table()
         }
         return all;
     }();
+    return rows;
+}
+
+// The real-number rows, kept out of the edge table: the front-ends' reports of a number pair add
+// its errors, which the lines that their tests expect of the table's rows do not hold.
+inline const std::vector<edge_row>& real_number_table()
+{
+    static const std::vector<edge_row> rows = edge_table_detail::real_number_rows();
     return rows;
 }
 
