@@ -86,8 +86,10 @@ private:
 // start) is `common`, with each stream positioned at its first byte after that prefix (either may
 // be at white space or the end of its data: that token ended there). Reads each token to its end
 // and leaves each stream at the first byte after it (white space, or the end of the data).
-token_judgement judge_token_pair(const token_prefix& common, input_stream& player, input_stream& answer,
-                                 const token_settings& settings);
+// Never inlined: the token loops are flattened, and taking in the whole exact judgement, which the
+// quick judgement below spares most pairs, made a program's single source take a minute to compile.
+[[gnu::noinline]] token_judgement judge_token_pair(const token_prefix& common, input_stream& player,
+                                                   input_stream& answer, const token_settings& settings);
 
 // The quick judgement of a pair of short numbers that lie whole in their buffers, starting at
 // `player_token` and `answer_token` there: tokens of the number grammar with at most 19 mantissa
