@@ -4,6 +4,7 @@
 
 #include "numbers/number_read.hpp"
 #include "numbers/number_text_scan.hpp"
+#include "simd/levels.hpp"
 
 #include <algorithm>
 #include <array>
@@ -476,68 +477,25 @@ inline comparison_outcome compare_sequences_counting(sequence_rule rule, step_co
                                      : compare_sequences_by_rule<Searches, step_count::skipped>(rule, player, answer);
 }
 
-// One entry per kernel level, each with the whole loop compiled for its level so that the
-// searches inline into it.
-using sequence_entry = comparison_outcome (*)(sequence_rule, step_count, input_stream&, input_stream&);
-
-comparison_outcome compare_sequences_plain(sequence_rule rule, step_count count, input_stream& player,
-                                           input_stream& answer)
-{
-    return compare_sequences_counting<number_searches<kernel_level::plain>>(rule, count, player, answer);
-}
-
-#if defined(__x86_64__)
-comparison_outcome compare_sequences_sse2(sequence_rule rule, step_count count, input_stream& player,
-                                          input_stream& answer)
-{
-    return compare_sequences_counting<number_searches<kernel_level::sse2>>(rule, count, player, answer);
-}
-
-[[gnu::target("avx2,bmi,bmi2,popcnt"), gnu::flatten]] comparison_outcome
-compare_sequences_avx2(sequence_rule rule, step_count count, input_stream& player, input_stream& answer)
-{
-    return compare_sequences_counting<number_searches<kernel_level::avx2>>(rule, count, player, answer);
-}
-#endif
-
-#if defined(__aarch64__)
-comparison_outcome compare_sequences_neon(sequence_rule rule, step_count count, input_stream& player,
-                                          input_stream& answer)
-{
-    return compare_sequences_counting<number_searches<kernel_level::neon>>(rule, count, player, answer);
-}
-#endif
-
-// The entries by kernel level; a level without kernels of its own here takes its narrower one's.
-constexpr auto sequence_entries = [] {
-    std::array<sequence_entry, static_cast<std::size_t>(kernel_level::neon) + 1> entries{};
-    const auto set = [&](kernel_level level, sequence_entry entry) {
-        entries[static_cast<std::size_t>(level)] = entry;
-    };
-    set(kernel_level::plain, compare_sequences_plain);
-#if defined(__x86_64__)
-    set(kernel_level::sse2, compare_sequences_sse2);
-    set(kernel_level::ssse3, compare_sequences_sse2);
-    set(kernel_level::avx2, compare_sequences_avx2);
-#endif
-#if defined(__aarch64__)
-    set(kernel_level::neon, compare_sequences_neon);
-#endif
-    return entries;
-}();
-
-static_assert(std::all_of(compiled_kernel_levels.begin(), compiled_kernel_levels.end(),
-                          [](kernel_level level) {
-                              return sequence_entries[static_cast<std::size_t>(level)] != nullptr;
-                          }),
-              "every compiled kernel level has its entry");
+// The kernel table's body: the whole loop compiled at each level, so that the searches inline
+// into it.
+struct sequence_kernel {
+    template <kernel_level Level>
+    [[gnu::always_inline]] static comparison_outcome run(sequence_rule rule, step_count count, input_stream& player,
+                                                         input_stream& answer)
+    {
+        return compare_sequences_counting<number_searches<Level>>(rule, count, player, answer);
+    }
+};
 
 } // namespace
 
 comparison_outcome compare_number_sequences(sequence_rule rule, step_count count, input_stream& player,
                                             input_stream& answer)
 {
-    return sequence_entries[static_cast<std::size_t>(chosen_kernel_level())](rule, count, player, answer);
+    return simd::chosen_entry<sequence_kernel,
+                              comparison_outcome(sequence_rule, step_count, input_stream&, input_stream&),
+                              number_kernel_levels>()(rule, count, player, answer);
 }
 
 comparison_outcome compare_single_number(input_stream& player, input_stream& answer)

@@ -1,6 +1,7 @@
 // Each level's text kernels against the plain ones, on this processor without an emulator:
 // every runnable level is called directly, and the whole comparison is run at each forced level.
 #include "core/processor_features.hpp"
+#include "support/kernel_levels.hpp"
 #include "support/memory_source.hpp"
 #include "text/comparison.hpp"
 
@@ -37,6 +38,7 @@ void visit_compiled_level(kernel_level level, Visit& visit, std::index_sequence<
 template <class Visit>
 void at_each_level(Visit visit)
 {
+    report_skipped_kernel_levels();
     for (const kernel_level level : runnable_kernel_levels()) {
         SCOPED_TRACE(name_of(level));
         visit_compiled_level(level, visit, std::make_index_sequence<compiled_kernel_levels.size()>{});

@@ -154,15 +154,16 @@ using text_comparison_function = comparison_outcome (*)(input_stream&, input_str
 
 // The loops by level, indexed by kernel_level; a level this architecture lacks is never chosen.
 template <class Rule, step_count Count>
-inline constexpr std::array<text_comparison_function, 5> text_comparisons
+inline constexpr std::array<text_comparison_function, kernel_level_count> text_comparisons
 {
     compare_text_plain<Rule, Count>,
 #if defined(__x86_64__)
-        compare_text_sse2<Rule, Count>, compare_text_ssse3<Rule, Count>, compare_text_avx2<Rule, Count>, nullptr,
+        compare_text_sse2<Rule, Count>, compare_text_ssse3<Rule, Count>, compare_text_avx2<Rule, Count>,
+        compare_text_avx2<Rule, Count>, nullptr,
 #elif defined(__aarch64__)
-        nullptr, nullptr, nullptr, compare_text_neon<Rule, Count>,
+        nullptr, nullptr, nullptr, nullptr, compare_text_neon<Rule, Count>,
 #else
-        nullptr, nullptr, nullptr, nullptr,
+        nullptr, nullptr, nullptr, nullptr, nullptr,
 #endif
 };
 

@@ -351,7 +351,7 @@ template <kernel_level Level, line_end_bytes LineEnds, counted_bytes Counted>
 #if defined(__x86_64__)
     } else if constexpr (Level == kernel_level::sse2 || Level == kernel_level::ssse3) {
         return find_in_step_stop_sse2<LineEnds, Counted>(player, answer, length, counted);
-    } else if constexpr (Level == kernel_level::avx2) {
+    } else if constexpr (Level == kernel_level::avx2 || Level == kernel_level::avx512) {
         return find_in_step_stop_avx2<LineEnds, Counted>(player, answer, length, counted);
 #endif
 #if defined(__aarch64__)

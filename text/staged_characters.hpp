@@ -1,6 +1,7 @@
 #pragma once
 
 #include "input/input_stream.hpp"
+#include "simd/compress.hpp"
 #include "text/in_step_scan.hpp"
 #include "text/reading_rules.hpp"
 
@@ -102,7 +103,8 @@ template <kernel_level Level, role_ranges Ranges>
     if constexpr (Level == kernel_level::plain) {
         return classify_block_plain<Ranges>(bytes);
 #if defined(__x86_64__)
-    } else if constexpr (Level == kernel_level::sse2 || Level == kernel_level::ssse3 || Level == kernel_level::avx2) {
+    } else if constexpr (Level == kernel_level::sse2 || Level == kernel_level::ssse3 || Level == kernel_level::avx2 ||
+                         Level == kernel_level::avx512) {
         return classify_block_sse2<Ranges>(bytes);
 #endif
 #if defined(__aarch64__)
@@ -118,7 +120,7 @@ template <kernel_level Level, role_ranges Ranges>
 template <kernel_level Level, role_ranges Ranges>
 [[gnu::always_inline]] inline block_roles classify_block_pair(const unsigned char* bytes)
 {
-    if constexpr (Level != kernel_level::avx2) {
+    if constexpr (Level != kernel_level::avx2 && Level != kernel_level::avx512) {
         const block_roles first = classify_block<Level, Ranges>(bytes);
         const block_roles second = classify_block<Level, Ranges>(bytes + block_size);
         return {.compared = first.compared | second.compared << 16U,
@@ -149,33 +151,7 @@ inline std::size_t append_bit_by_bit(unsigned char* out, const unsigned char* bl
     return count;
 }
 
-// For each 8-bit mask, the byte shuffles that gather to the front the bytes whose bits are
-// set, from the first or from the second half of a block, and the number of those bytes.
-struct half_block_gathers {
-    std::array<std::uint64_t, 256> first_half;
-    std::array<std::uint64_t, 256> second_half;
-    std::array<std::uint8_t, 256> count;
-};
-
-constexpr half_block_gathers make_half_block_gathers()
-{
-    half_block_gathers made{};
-    for (unsigned mask = 0; mask < 256; ++mask) {
-        std::uint64_t shuffle = 0;
-        unsigned count = 0;
-        for (unsigned bit = 0; bit < 8; ++bit) {
-            if ((mask >> bit) & 1U) {
-                shuffle |= std::uint64_t{bit} << (8 * count++);
-            }
-        }
-        made.first_half[mask] = shuffle;
-        made.second_half[mask] = shuffle + 0x0808080808080808U;
-        made.count[mask] = static_cast<std::uint8_t>(count);
-    }
-    return made;
-}
-
-inline constexpr half_block_gathers gathers = make_half_block_gathers();
+using simd::compress_detail::gathers;
 
 #if defined(__x86_64__)
 // Gathers both halves of the block with one byte shuffle; the second half is stored where
@@ -189,10 +165,10 @@ inline constexpr half_block_gathers gathers = make_half_block_gathers();
         _mm_loadh_pd(_mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&gathers.first_half[first]))),
                      reinterpret_cast<const double*>(&gathers.second_half[second])));
     const __m128i gathered = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block)), shuffle);
-    const std::size_t first_count = gathers.count[first];
+    const auto first_count = static_cast<std::size_t>(std::popcount(first));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out), gathered);
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out + first_count), _mm_unpackhi_epi64(gathered, gathered));
-    return first_count + gathers.count[second];
+    return first_count + static_cast<std::size_t>(std::popcount(second));
 }
 #endif
 
@@ -205,10 +181,10 @@ inline std::size_t append_table_lookup(unsigned char* out, const unsigned char* 
     const uint8x16_t shuffle =
         vcombine_u8(vcreate_u8(gathers.first_half[first]), vcreate_u8(gathers.second_half[second]));
     const uint8x16_t gathered = vqtbl1q_u8(vld1q_u8(block), shuffle);
-    const std::size_t first_count = gathers.count[first];
+    const auto first_count = static_cast<std::size_t>(std::popcount(first));
     vst1_u8(out, vget_low_u8(gathered));
     vst1_u8(out + first_count, vget_high_u8(gathered));
-    return first_count + gathers.count[second];
+    return first_count + static_cast<std::size_t>(std::popcount(second));
 }
 #endif
 
@@ -246,7 +222,7 @@ template <kernel_level Level>
     if constexpr (Level == kernel_level::plain || Level == kernel_level::sse2) {
         return append_bit_by_bit(out, block, compared);
 #if defined(__x86_64__)
-    } else if constexpr (Level == kernel_level::ssse3 || Level == kernel_level::avx2) {
+    } else if constexpr (Level == kernel_level::ssse3 || Level == kernel_level::avx2 || Level == kernel_level::avx512) {
         return append_shuffled(out, block, compared);
 #endif
 #if defined(__aarch64__)
@@ -264,7 +240,7 @@ template <kernel_level Level>
 [[gnu::always_inline]] inline std::size_t append_block_pair(unsigned char* out, const unsigned char* blocks,
                                                             std::uint32_t compared)
 {
-    if constexpr (Level != kernel_level::avx2) {
+    if constexpr (Level != kernel_level::avx2 && Level != kernel_level::avx512) {
         const std::size_t first = append_block<Level>(out, blocks, compared & 0xFFFFU);
         return first + append_block<Level>(out + first, blocks + block_size, compared >> 16U);
     } else {
