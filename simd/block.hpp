@@ -74,12 +74,19 @@ struct plain_block {
         }
         return {mask};
     }
+    // Each byte less `low` without borrows between bytes, then below `count`: a byte under 0x80
+    // plus 0x80 - count reaches the high bit exactly when it is count or more.
     [[nodiscard]] lanes in_range(unsigned char low, unsigned char count) const
     {
+        using namespace plain_detail;
+        const std::uint64_t lows = low_bits * low;
+        const std::uint64_t count_complements = low_bits * static_cast<unsigned char>(0x80 - count);
         std::uint64_t mask = 0;
-        for (std::size_t index = 0; index < block_bytes; ++index) {
-            const auto byte = static_cast<unsigned char>(words[index / 8] >> (8U * (index % 8)));
-            mask |= static_cast<std::uint64_t>(static_cast<unsigned char>(byte - low) < count) << index;
+        for (std::size_t word = 0; word < words.size(); ++word) {
+            const std::uint64_t moved =
+                ((words[word] | high_bits) - (lows & ~high_bits)) ^ ((words[word] ^ ~lows) & high_bits);
+            const std::uint64_t below = ~(((moved & ~high_bits) + count_complements) | moved) & high_bits;
+            mask |= high_bits_gathered(below) << (8U * word);
         }
         return {mask};
     }

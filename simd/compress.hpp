@@ -39,10 +39,12 @@ inline std::size_t compress_bit_by_bit(unsigned char* out, const unsigned char* 
 }
 
 // For each 8-bit mask, the byte shuffles that gather to the front the bytes whose bits are set,
-// from the first or from the second half of sixteen bytes.
+// from the first or from the second half of sixteen bytes, and the number of those bytes: a
+// count from the table where the level has no population count instruction.
 struct half_block_gathers {
     std::array<std::uint64_t, 256> first_half;
     std::array<std::uint64_t, 256> second_half;
+    std::array<std::uint8_t, 256> count;
 };
 
 constexpr half_block_gathers make_half_block_gathers()
@@ -58,6 +60,7 @@ constexpr half_block_gathers make_half_block_gathers()
         }
         made.first_half[mask] = shuffle;
         made.second_half[mask] = shuffle + 0x0808080808080808U;
+        made.count[mask] = static_cast<std::uint8_t>(count);
     }
     return made;
 }
@@ -72,28 +75,24 @@ inline std::size_t kept_before(std::uint64_t keep, unsigned eighth)
 }
 
 #if defined(__x86_64__)
-// Sixteen bytes gathered by one shuffle; both halves stored where the ones before end.
-[[KERNEL_TARGET_SSSE3]] inline void compress_sixteen_ssse3(unsigned char* out, const unsigned char* bytes,
-                                                           std::uint64_t keep, unsigned sixteenth)
-{
-    const unsigned first = (keep >> (16U * sixteenth)) & 0xFFU;
-    const unsigned second = (keep >> (16U * sixteenth + 8U)) & 0xFFU;
-    const __m128i shuffle = _mm_set_epi64x(static_cast<long long>(gathers.second_half[second]),
-                                           static_cast<long long>(gathers.first_half[first]));
-    const __m128i gathered = _mm_shuffle_epi8(
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + std::size_t{16} * sixteenth)), shuffle);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + kept_before(keep, 2 * sixteenth)), gathered);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + kept_before(keep, 2 * sixteenth + 1)),
-                     _mm_unpackhi_epi64(gathered, gathered));
-}
-
+// Sixteen bytes a shuffle; each half stored where the one before ends.
 [[KERNEL_TARGET_SSSE3]] inline std::size_t compress_ssse3(unsigned char* out, const unsigned char* bytes,
                                                           std::uint64_t keep)
 {
+    std::size_t count = 0;
     for (unsigned sixteenth = 0; sixteenth < 4; ++sixteenth) {
-        compress_sixteen_ssse3(out, bytes, keep, sixteenth);
+        const unsigned first = (keep >> (16U * sixteenth)) & 0xFFU;
+        const unsigned second = (keep >> (16U * sixteenth + 8U)) & 0xFFU;
+        const __m128i shuffle = _mm_set_epi64x(static_cast<long long>(gathers.second_half[second]),
+                                               static_cast<long long>(gathers.first_half[first]));
+        const __m128i gathered = _mm_shuffle_epi8(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + std::size_t{16} * sixteenth)), shuffle);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + count), gathered);
+        count += gathers.count[first];
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + count), _mm_unpackhi_epi64(gathered, gathered));
+        count += gathers.count[second];
     }
-    return static_cast<std::size_t>(std::popcount(keep));
+    return count;
 }
 
 // 32 bytes gathered by one shuffle, which works on each half in its own lane.

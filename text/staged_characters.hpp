@@ -115,17 +115,18 @@ private:
             const block_roles block = classify_block<Level, ranges>(position);
             const std::uint64_t before_line_end = (block.line_end & (0 - block.line_end)) - 1U;
             const std::uint64_t kept = block.compared & before_line_end;
-            const auto kept_count = static_cast<std::size_t>(std::popcount(kept));
+            // Compressed whole, into the room after the staged characters that any block has.
+            const std::size_t kept_count = simd::compress_store<Level>(characters_ + count, position, kept);
             const std::size_t room = limit - count;
             if (kept_count >= room) {
                 // The limit falls in this block: its first `room` compared bytes are the last staged.
                 const std::uint64_t taken =
                     kept_count == room ? kept : simd::lowest_set_bits<Level>(kept, static_cast<unsigned>(room));
-                count += simd::compress_store<Level>(characters_ + count, position, taken);
+                count += room;
                 position += taken == 0 ? 0 : 64 - std::countl_zero(taken);
                 stopped = true;
             } else {
-                count += simd::compress_store<Level>(characters_ + count, position, kept);
+                count += kept_count;
                 if (block.line_end != 0) {
                     characters_[count++] = staged_line_end;
                     position += std::countr_zero(block.line_end) + 1;
