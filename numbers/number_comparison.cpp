@@ -345,6 +345,9 @@ private:
 // The byte searches of the two bulk steps at one kernel level.
 template <kernel_level Level>
 struct number_searches {
+    // Read by compare_sequences through its template parameter, which cppcheck does not follow
+    // into the kernel table's instantiations.
+    // cppcheck-suppress unusedStructMember
     static constexpr kernel_level level = Level;
     static constexpr auto find_stop = find_number_text_stop<Level>;
     static constexpr auto find_stop_counting = find_number_text_stop_counting<Level>;
