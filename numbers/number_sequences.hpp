@@ -5,6 +5,7 @@
 #include "input/input_stream.hpp"
 #include "numbers/number_read.hpp"
 #include "numbers/number_text_scan.hpp"
+#include "simd/levels.hpp"
 
 #include <algorithm>
 #include <bit>
@@ -353,6 +354,9 @@ private:
 // The byte searches of the two bulk steps at one kernel level.
 template <kernel_level Level>
 struct number_searches {
+    // Read by compare_sequences through its template parameter, which cppcheck does not follow
+    // into the kernel table's instantiations.
+    // cppcheck-suppress unusedStructMember
     static constexpr kernel_level level = Level;
     static constexpr auto find_stop = find_number_text_stop<Level>;
     static constexpr auto find_stop_counting = find_number_text_stop_counting<Level>;
@@ -464,59 +468,16 @@ inline comparison_outcome compare_sequences(input_stream& player, input_stream& 
     }
 }
 
-// One entry per kernel level, each with the whole loop compiled for its level so that the
-// searches inline into it.
+// The kernel table's body: the whole loop of one rule and step count compiled at each level, so
+// that the searches inline into it.
 template <sequence_rule Rule, step_count Count>
-comparison_outcome compare_sequences_plain(input_stream& player, input_stream& answer)
-{
-    return compare_sequences<Rule, number_searches<kernel_level::plain>, Count>(player, answer);
-}
-
-#if defined(__x86_64__)
-template <sequence_rule Rule, step_count Count>
-comparison_outcome compare_sequences_sse2(input_stream& player, input_stream& answer)
-{
-    return compare_sequences<Rule, number_searches<kernel_level::sse2>, Count>(player, answer);
-}
-
-template <sequence_rule Rule, step_count Count>
-[[gnu::target("avx2,bmi,bmi2,popcnt"), gnu::flatten]] comparison_outcome compare_sequences_avx2(input_stream& player,
-                                                                                                input_stream& answer)
-{
-    return compare_sequences<Rule, number_searches<kernel_level::avx2>, Count>(player, answer);
-}
-#endif
-
-#if defined(__aarch64__)
-template <sequence_rule Rule, step_count Count>
-comparison_outcome compare_sequences_neon(input_stream& player, input_stream& answer)
-{
-    return compare_sequences<Rule, number_searches<kernel_level::neon>, Count>(player, answer);
-}
-#endif
-
-using sequence_entry = comparison_outcome (*)(input_stream&, input_stream&);
-
-// The entry of a kernel level; a level without kernels of its own here takes its narrower one's.
-template <sequence_rule Rule, step_count Count>
-sequence_entry sequence_entry_at(kernel_level level)
-{
-    switch (level) {
-#if defined(__x86_64__)
-    case kernel_level::sse2:
-    case kernel_level::ssse3:
-        return compare_sequences_sse2<Rule, Count>;
-    case kernel_level::avx2:
-        return compare_sequences_avx2<Rule, Count>;
-#endif
-#if defined(__aarch64__)
-    case kernel_level::neon:
-        return compare_sequences_neon<Rule, Count>;
-#endif
-    default:
-        return compare_sequences_plain<Rule, Count>;
+struct sequence_kernel {
+    template <kernel_level Level>
+    [[gnu::always_inline]] static comparison_outcome run(input_stream& player, input_stream& answer)
+    {
+        return compare_sequences<Rule, number_searches<Level>, Count>(player, answer);
     }
-}
+};
 
 } // namespace number_sequence_detail
 
@@ -525,5 +486,6 @@ sequence_entry sequence_entry_at(kernel_level level)
 template <sequence_rule Rule, step_count Count>
 comparison_outcome compare_number_sequences(input_stream& player, input_stream& answer)
 {
-    return number_sequence_detail::sequence_entry_at<Rule, Count>(chosen_kernel_level())(player, answer);
+    return simd::chosen_entry<number_sequence_detail::sequence_kernel<Rule, Count>,
+                              comparison_outcome(input_stream&, input_stream&), number_kernel_levels>()(player, answer);
 }

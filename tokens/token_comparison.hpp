@@ -436,18 +436,18 @@ template <token_bytes Bytes, step_count Count>
 using token_comparison_function = comparison_outcome (*)(input_stream&, input_stream&, const token_rule_settings&,
                                                          token_judgement&);
 
-// The loops by level, indexed by kernel_level.
+// The loops by level, indexed by kernel_level; AVX-512 runs AVX2's.
 template <token_bytes Bytes, step_count Count>
-inline constexpr std::array<token_comparison_function, 5> token_comparisons
+inline constexpr std::array<token_comparison_function, kernel_level_count> token_comparisons
 {
     compare_tokens_plain<Bytes, Count>,
 #if defined(__x86_64__)
         compare_tokens_sse2<Bytes, Count>, compare_tokens_ssse3<Bytes, Count>, compare_tokens_avx2<Bytes, Count>,
-        nullptr,
+        compare_tokens_avx2<Bytes, Count>, nullptr,
 #elif defined(__aarch64__)
-        nullptr, nullptr, nullptr, compare_tokens_neon<Bytes, Count>,
+        nullptr, nullptr, nullptr, nullptr, compare_tokens_neon<Bytes, Count>,
 #else
-        nullptr, nullptr, nullptr, nullptr,
+        nullptr, nullptr, nullptr, nullptr, nullptr,
 #endif
 };
 
