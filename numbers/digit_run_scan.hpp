@@ -19,10 +19,10 @@ template <kernel_level Level>
     std::size_t index = 0;
     for (; index + simd::block_bytes <= length; index += simd::block_bytes) {
         const simd::block<Level> player_block(player + index);
-        const std::uint64_t go_on =
-            (player_block.in_range('0', 10) & player_block.equal(simd::block<Level>(answer + index))).bits();
-        if (go_on != ~std::uint64_t{0}) {
-            return index + static_cast<std::size_t>(std::countr_one(go_on));
+        const simd::lanes<Level> go_on =
+            player_block.in_range('0', 10) & player_block.equal(simd::block<Level>(answer + index));
+        if (!go_on.all()) {
+            return index + static_cast<std::size_t>(std::countr_one(go_on.bits()));
         }
     }
     while (index != length && player[index] == answer[index] && number_detail::is_digit(player[index])) {

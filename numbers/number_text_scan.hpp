@@ -156,7 +156,7 @@ template <kernel_level Level = baseline_number_kernel_level>
 [[gnu::always_inline]] inline const unsigned char* skip_zero_digits(const unsigned char* position,
                                                                     const unsigned char* end)
 {
-    while (end - position >= 64 && simd::block<Level>(position).equal('0').bits() == ~std::uint64_t{0}) {
+    while (end - position >= 64 && simd::block<Level>(position).equal('0').all()) {
         position += 64;
     }
     while (position != end && *position == '0') {

@@ -17,7 +17,8 @@
 
 // Blocks of 64 bytes in the registers of a kernel level, with the few operations the kernels
 // are written in. Each test of a block's bytes gives `lanes`, one flag a byte, which combine with
-// | & and and_not and become a mask as bits(): bit i for byte i. A range is [low, low + count)
+// | & and and_not and become a mask as bits(): bit i for byte i; all() tells whether every flag is
+// set without making the mask, for a loop that goes on while it is. A range is [low, low + count)
 // with count at most 128. The operations are the same at every level, so a kernel is written
 // once; block<Level> is the block of the widest level below Level that has one of its own.
 
@@ -46,13 +47,48 @@ constexpr std::uint64_t high_bits_gathered(std::uint64_t word)
 
 } // namespace plain_detail
 
+// A test's flags as the high bit of each byte of the eight words, gathered into a mask only by
+// bits(): the gather is a multiply a word, which a test combined with others pays once.
 struct plain_lanes {
-    std::uint64_t mask;
+    std::array<std::uint64_t, 8> high;
 
-    [[nodiscard]] std::uint64_t bits() const { return mask; }
-    friend plain_lanes operator|(plain_lanes left, plain_lanes right) { return {left.mask | right.mask}; }
-    friend plain_lanes operator&(plain_lanes left, plain_lanes right) { return {left.mask & right.mask}; }
-    friend plain_lanes and_not(plain_lanes left, plain_lanes right) { return {left.mask & ~right.mask}; }
+    [[nodiscard]] std::uint64_t bits() const
+    {
+        std::uint64_t mask = 0;
+        for (std::size_t word = 0; word < high.size(); ++word) {
+            mask |= plain_detail::high_bits_gathered(high[word]) << (8U * word);
+        }
+        return mask;
+    }
+    [[nodiscard]] bool all() const
+    {
+        std::uint64_t every = plain_detail::high_bits;
+        for (const std::uint64_t word : high) {
+            every &= word;
+        }
+        return every == plain_detail::high_bits;
+    }
+    template <class Operation>
+    static plain_lanes each(const plain_lanes& left, const plain_lanes& right, Operation operation)
+    {
+        plain_lanes result{};
+        for (std::size_t word = 0; word < result.high.size(); ++word) {
+            result.high[word] = operation(left.high[word], right.high[word]);
+        }
+        return result;
+    }
+    friend plain_lanes operator|(const plain_lanes& left, const plain_lanes& right)
+    {
+        return each(left, right, [](std::uint64_t l, std::uint64_t r) { return l | r; });
+    }
+    friend plain_lanes operator&(const plain_lanes& left, const plain_lanes& right)
+    {
+        return each(left, right, [](std::uint64_t l, std::uint64_t r) { return l & r; });
+    }
+    friend plain_lanes and_not(const plain_lanes& left, const plain_lanes& right)
+    {
+        return each(left, right, [](std::uint64_t l, std::uint64_t r) { return l & ~r; });
+    }
 };
 
 struct plain_block {
@@ -66,13 +102,13 @@ struct plain_block {
     // Where a byte of this block and the other's differ by `value` in their bits.
     [[nodiscard]] lanes xor_equal(const plain_block& other, unsigned char value) const
     {
-        std::uint64_t mask = 0;
+        lanes result{};
         for (std::size_t word = 0; word < words.size(); ++word) {
-            const std::uint64_t differing =
-                plain_detail::nonzero_bytes(words[word] ^ other.words[word] ^ (plain_detail::low_bits * value));
-            mask |= plain_detail::high_bits_gathered(~differing) << (8U * word);
+            result.high[word] =
+                ~plain_detail::nonzero_bytes(words[word] ^ other.words[word] ^ (plain_detail::low_bits * value)) &
+                plain_detail::high_bits;
         }
-        return {mask};
+        return result;
     }
     // Each byte less `low` without borrows between bytes, then below `count`: a byte under 0x80
     // plus 0x80 - count reaches the high bit exactly when it is count or more.
@@ -81,43 +117,46 @@ struct plain_block {
         using namespace plain_detail;
         const std::uint64_t lows = low_bits * low;
         const std::uint64_t count_complements = low_bits * static_cast<unsigned char>(0x80 - count);
-        std::uint64_t mask = 0;
+        lanes result{};
         for (std::size_t word = 0; word < words.size(); ++word) {
             const std::uint64_t moved =
                 ((words[word] | high_bits) - (lows & ~high_bits)) ^ ((words[word] ^ ~lows) & high_bits);
-            const std::uint64_t below = ~(((moved & ~high_bits) + count_complements) | moved) & high_bits;
-            mask |= high_bits_gathered(below) << (8U * word);
+            result.high[word] = ~(((moved & ~high_bits) + count_complements) | moved) & high_bits;
         }
-        return {mask};
+        return result;
     }
     [[nodiscard]] lanes high() const
     {
-        std::uint64_t mask = 0;
+        lanes result{};
         for (std::size_t word = 0; word < words.size(); ++word) {
-            mask |= plain_detail::high_bits_gathered(words[word]) << (8U * word);
+            result.high[word] = words[word] & plain_detail::high_bits;
         }
-        return {mask};
+        return result;
     }
 
 private:
     [[nodiscard]] lanes zero_bytes(std::uint64_t pattern) const
     {
-        std::uint64_t mask = 0;
+        lanes result{};
         for (std::size_t word = 0; word < words.size(); ++word) {
-            mask |= plain_detail::high_bits_gathered(~plain_detail::nonzero_bytes(words[word] ^ pattern))
-                    << (8U * word);
+            result.high[word] = ~plain_detail::nonzero_bytes(words[word] ^ pattern) & plain_detail::high_bits;
         }
-        return {mask};
+        return result;
     }
 };
 
-// Counts the lanes set in many rounds: here a mask's population count.
+// Counts the lanes set in many rounds: here the population count of their high bits.
 class plain_counter {
 public:
     using lanes = plain_lanes;
     static constexpr unsigned adds_before_take = std::numeric_limits<unsigned>::max();
 
-    void add(lanes counted) { count_ += static_cast<unsigned>(std::popcount(counted.mask)); }
+    void add(const lanes& counted)
+    {
+        for (const std::uint64_t word : counted.high) {
+            count_ += static_cast<unsigned>(std::popcount(word));
+        }
+    }
     std::uint64_t take()
     {
         const std::uint64_t count = count_;
@@ -142,6 +181,11 @@ struct sse2_lanes {
             mask |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(parts[part]))} << (16U * part);
         }
         return mask;
+    }
+    [[nodiscard]] bool all() const
+    {
+        const __m128i every = _mm_and_si128(_mm_and_si128(parts[0], parts[1]), _mm_and_si128(parts[2], parts[3]));
+        return _mm_movemask_epi8(every) == 0xFFFF;
     }
     template <class Operation>
     static sse2_lanes each(const sse2_lanes& left, const sse2_lanes& right, Operation operation)
@@ -243,6 +287,10 @@ struct avx2_lanes {
         return std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(parts[0]))} |
                std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(parts[1]))} << 32U;
     }
+    [[nodiscard, KERNEL_TARGET_AVX2]] bool all() const
+    {
+        return _mm256_movemask_epi8(_mm256_and_si256(parts[0], parts[1])) == -1;
+    }
     [[KERNEL_TARGET_AVX2]] friend avx2_lanes operator|(const avx2_lanes& left, const avx2_lanes& right)
     {
         return {{_mm256_or_si256(left.parts[0], right.parts[0]), _mm256_or_si256(left.parts[1], right.parts[1])}};
@@ -326,6 +374,7 @@ struct avx512_lanes {
     std::uint64_t mask;
 
     [[nodiscard]] std::uint64_t bits() const { return mask; }
+    [[nodiscard]] bool all() const { return mask == ~std::uint64_t{0}; }
     friend avx512_lanes operator|(avx512_lanes left, avx512_lanes right) { return {left.mask | right.mask}; }
     friend avx512_lanes operator&(avx512_lanes left, avx512_lanes right) { return {left.mask & right.mask}; }
     friend avx512_lanes and_not(avx512_lanes left, avx512_lanes right) { return {left.mask & ~right.mask}; }
@@ -393,6 +442,10 @@ struct neon_lanes {
         const uint8x16_t more_pairs = vpaddq_u8(vandq_u8(parts[2], weights), vandq_u8(parts[3], weights));
         const uint8x16_t quads = vpaddq_u8(pairs, more_pairs);
         return vgetq_lane_u64(vreinterpretq_u64_u8(vpaddq_u8(quads, quads)), 0);
+    }
+    [[nodiscard]] bool all() const
+    {
+        return vminvq_u8(vandq_u8(vandq_u8(parts[0], parts[1]), vandq_u8(parts[2], parts[3]))) == 0xFF;
     }
     template <class Operation>
     static neon_lanes each(const neon_lanes& left, const neon_lanes& right, Operation operation)

@@ -86,6 +86,29 @@ TEST(VectorBlocks, TestEveryByteAsTheBytesThemselvesSayAtEveryLevel)
     }
 }
 
+// all() of a test and of a combination, against a block of one byte value with one byte changed
+// at each place in turn: a level that left out a word or a vector of its lanes misses that place.
+TEST(VectorBlocks, AllHoldsExactlyWhereEveryLaneIsSetAtEveryLevel)
+{
+    bytes_of_block zeros{};
+    zeros.fill('0');
+    at_each_level([&](auto level) {
+        constexpr kernel_level at = decltype(level)::value;
+        const simd::block<at> unchanged(zeros.data());
+        ASSERT_TRUE(unchanged.equal('0').all());
+        ASSERT_TRUE((unchanged.in_range('0', 10) & unchanged.equal(unchanged)).all());
+        for (std::size_t place = 0; place < zeros.size(); ++place) {
+            bytes_of_block changed = zeros;
+            changed[place] = '7';
+            const simd::block<at> block(changed.data());
+            ASSERT_FALSE(block.equal('0').all()) << place;
+            ASSERT_TRUE(block.in_range('0', 10).all()) << place;
+            ASSERT_FALSE((block.in_range('0', 10) & block.equal(unchanged)).all()) << place;
+            ASSERT_TRUE((block.equal('0') | block.equal('7')).all()) << place;
+        }
+    });
+}
+
 // A counter's byte lanes hold what adds_before_take adds of whole blocks bring, and no more:
 // each lane of a block whose every byte is set, added that often, must not wrap.
 TEST(VectorBlocks, CountersHoldEveryLaneOfAsManyAddsAsTheyAllowBeforeATake)
