@@ -95,7 +95,14 @@ struct plain_block {
     using lanes = plain_lanes;
     std::array<std::uint64_t, 8> words{};
 
-    explicit plain_block(const unsigned char* at) { std::memcpy(words.data(), at, block_bytes); }
+    // A word at a time, so that each goes straight to a register: one copy of the 64 bytes is
+    // made through the stack and read back a word at a time.
+    explicit plain_block(const unsigned char* at)
+    {
+        for (std::size_t word = 0; word < words.size(); ++word) {
+            std::memcpy(&words[word], at + 8 * word, sizeof(std::uint64_t));
+        }
+    }
 
     [[nodiscard]] lanes equal(unsigned char byte) const { return zero_bytes(plain_detail::low_bits * byte); }
     [[nodiscard]] lanes equal(const plain_block& other) const { return xor_equal(other, 0); }
@@ -110,17 +117,22 @@ struct plain_block {
         }
         return result;
     }
-    // Each byte less `low` without borrows between bytes, then below `count`: a byte under 0x80
-    // plus 0x80 - count reaches the high bit exactly when it is count or more.
+    // Each byte moved by `low` without carries between bytes, then below `count`: a byte under
+    // 0x80 plus 0x80 - count reaches the high bit exactly when it is count or more. Where `low`
+    // is a multiple of the power of two that holds `count` (the digits), an exclusive or moves
+    // the range to the bottom and leaves every other byte at that power or above; else a
+    // subtraction without borrows does.
     [[nodiscard]] lanes in_range(unsigned char low, unsigned char count) const
     {
         using namespace plain_detail;
         const std::uint64_t lows = low_bits * low;
         const std::uint64_t count_complements = low_bits * static_cast<unsigned char>(0x80 - count);
+        const bool aligned = (low & (std::bit_ceil(unsigned{count}) - 1U)) == 0;
         lanes result{};
         for (std::size_t word = 0; word < words.size(); ++word) {
             const std::uint64_t moved =
-                ((words[word] | high_bits) - (lows & ~high_bits)) ^ ((words[word] ^ ~lows) & high_bits);
+                aligned ? words[word] ^ lows
+                        : ((words[word] | high_bits) - (lows & ~high_bits)) ^ ((words[word] ^ ~lows) & high_bits);
             result.high[word] = ~(((moved & ~high_bits) + count_complements) | moved) & high_bits;
         }
         return result;
