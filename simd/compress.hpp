@@ -222,4 +222,50 @@ template <kernel_level Level>
     }
 }
 
+// The bits of `value` at the set bits of `mask`, packed to the bottom in order.
+template <kernel_level Level>
+[[gnu::always_inline]] inline std::uint64_t gathered_bits(std::uint64_t value, std::uint64_t mask)
+{
+#if defined(__x86_64__)
+    if constexpr (has_bit_deposit(Level)) {
+        return extract_bits(value, mask);
+    } else
+#endif
+    {
+        std::uint64_t gathered = 0;
+        for (std::uint64_t chosen = value & mask; chosen != 0; chosen &= chosen - 1) {
+            const std::uint64_t lowest = chosen & (0 - chosen);
+            gathered |= std::uint64_t{1} << std::popcount(mask & (lowest - 1));
+        }
+        return gathered;
+    }
+}
+
+// The place of the set bit of `mask` that `rank` set bits precede (rank < popcount(mask)):
+// where a compressed block's byte `rank` came from.
+template <kernel_level Level>
+[[gnu::always_inline]] inline unsigned ranked_bit(std::uint64_t mask, unsigned rank)
+{
+#if defined(__x86_64__)
+    if constexpr (has_bit_deposit(Level)) {
+        return static_cast<unsigned>(std::countr_zero(deposit_bits(std::uint64_t{1} << rank, mask)));
+    } else
+#endif
+    {
+        unsigned place = 0;
+        for (unsigned width = 32; width != 0; width /= 2) {
+            const std::uint64_t low = mask & ((std::uint64_t{1} << width) - 1);
+            const auto below = static_cast<unsigned>(std::popcount(low));
+            if (rank >= below) {
+                rank -= below;
+                mask >>= width;
+                place += width;
+            } else {
+                mask = low;
+            }
+        }
+        return place;
+    }
+}
+
 } // namespace simd

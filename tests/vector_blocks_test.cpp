@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -206,6 +207,42 @@ TEST(VectorBlocks, LowestSetBitsKeepExactlyTheFirstOnesAtEveryLevel)
                 rest &= rest - 1;
             }
             ASSERT_EQ(simd::lowest_set_bits<at>(mask, count), expected) << std::hex << mask << " " << count;
+        }
+    });
+}
+
+// A mask's set bits against its bits one by one: each set bit's rank leads back to its place, and
+// the value's bits there land at their ranks. Masks dense, sparse, empty, full and at the edges.
+TEST(VectorBlocks, GatheredBitsAndRankedBitsFollowTheMaskAtEveryLevel)
+{
+    std::mt19937_64 random(17);
+    std::vector<std::uint64_t> masks{0,
+                                     ~std::uint64_t{0},
+                                     1,
+                                     std::uint64_t{1} << 63U,
+                                     0x8000000000000001U,
+                                     0x00000000FFFFFFFFU,
+                                     0xFFFFFFFF00000000U,
+                                     0x5555555555555555U};
+    for (int trial = 0; trial < 2000; ++trial) {
+        const std::uint64_t dense = random();
+        masks.push_back(trial % 2 == 0 ? dense : dense & random() & random());
+    }
+    at_each_level([&](auto level) {
+        constexpr kernel_level at = decltype(level)::value;
+        for (const std::uint64_t mask : masks) {
+            const std::uint64_t value = random();
+            std::uint64_t gathered = 0;
+            unsigned rank = 0;
+            for (unsigned place = 0; place < 64; ++place) {
+                if (((mask >> place) & 1U) == 0) {
+                    continue;
+                }
+                gathered |= ((value >> place) & 1U) << rank;
+                ASSERT_EQ(simd::ranked_bit<at>(mask, rank), place) << std::hex << mask << std::dec << " rank " << rank;
+                ++rank;
+            }
+            ASSERT_EQ(simd::gathered_bits<at>(value, mask), gathered) << std::hex << mask << " " << value;
         }
     });
 }
