@@ -277,7 +277,9 @@ public:
     void feed(const unsigned char* begin, const unsigned char* end)
     {
         const unsigned char* byte = begin;
-        while (byte != end) {
+        // Text that has left the grammar never comes back to it: the rest of a long word is not
+        // looked at.
+        while (byte != end && state() != number_state::not_a_number) {
             byte = in_digits_beyond_kept() ? pass_digits_beyond_kept(byte, end) : byte;
             if (byte != end) {
                 step(*byte++);

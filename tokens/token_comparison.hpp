@@ -45,6 +45,25 @@ inline skipped_space skip_space(input_stream& side)
     return skipped;
 }
 
+// Where the run of bytes that are white space (or, when `space` is false, are not) that ends at
+// `bytes + end` begins: 64 bytes a round backwards, since a token may fill a whole buffer.
+template <kernel_level Level>
+[[gnu::always_inline]] inline std::size_t start_of_last_run(const unsigned char* bytes, std::size_t end, bool space)
+{
+    for (; end >= 64; end -= 64) {
+        const std::uint64_t spaces = space_bytes<Level>(bytes + end - 64);
+        const std::uint64_t others = space ? ~spaces : spaces;
+        if (others != 0) {
+            const auto after_last_other = static_cast<std::size_t>(std::countl_zero(others));
+            return end - after_last_other;
+        }
+    }
+    while (end != 0 && is_space(bytes[end - 1]) == space) {
+        --end;
+    }
+    return end;
+}
+
 // Where the walk over both sides stands: the tokens begun so far, whether the last byte passed
 // over belongs to a token, where each side's current token or run of white space began, and
 // the common prefix of the current token, kept across refills. The prefix is fed lazily, up to
@@ -60,14 +79,12 @@ struct token_walk {
 
     // After `count` bytes at `player`, the same on both sides under the case setting, were
     // passed over from the offsets given.
+    template <kernel_level Level>
     void passed_over(const unsigned char* player, std::size_t count, std::uint64_t player_offset,
                      std::uint64_t answer_offset)
     {
         const bool last_is_space = is_space(player[count - 1]);
-        std::size_t run = count - 1;
-        while (run != 0 && is_space(player[run - 1]) == last_is_space) {
-            --run;
-        }
+        const std::size_t run = start_of_last_run<Level>(player, count - 1, last_is_space);
         if (run != 0 || last_is_space == in_token) {
             player_run = player_offset + run;
             answer_run = answer_offset + run;
@@ -348,7 +365,7 @@ template <token_bytes Bytes, step_count Count, kernel_level Level>
                 player.begin(), answer.begin(), length, !walk.in_token);
             walk.steps += stretch.token_starts;
             if (stretch.stop != 0) {
-                walk.passed_over(player.begin(), stretch.stop, player.offset(), answer.offset());
+                walk.passed_over<Level>(player.begin(), stretch.stop, player.offset(), answer.offset());
                 player.consume(stretch.stop);
                 answer.consume(stretch.stop);
             }
