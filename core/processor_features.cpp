@@ -30,6 +30,8 @@ const char* name_of(kernel_level level)
         return "ssse3";
     case kernel_level::avx2:
         return "avx2";
+    case kernel_level::avx512:
+        return "avx512";
     case kernel_level::neon:
         return "neon";
     }
@@ -48,6 +50,9 @@ bool processor_runs(kernel_level level)
     case kernel_level::avx2:
         return PROCESSOR_FEATURE(AVX2, "avx2") && PROCESSOR_FEATURE(BMI1, "bmi") && PROCESSOR_FEATURE(BMI2, "bmi2") &&
                PROCESSOR_FEATURE(POPCNT, "popcnt");
+    case kernel_level::avx512:
+        return processor_runs(kernel_level::avx2) && PROCESSOR_FEATURE(AVX512F, "avx512f") &&
+               PROCESSOR_FEATURE(AVX512BW, "avx512bw") && PROCESSOR_FEATURE(AVX512_VBMI2, "avx512vbmi2");
     case kernel_level::neon:
         return false;
 #elif defined(__aarch64__)
@@ -57,6 +62,7 @@ bool processor_runs(kernel_level level)
     case kernel_level::sse2:
     case kernel_level::ssse3:
     case kernel_level::avx2:
+    case kernel_level::avx512:
         return false;
 #else
     case kernel_level::plain:
@@ -64,6 +70,7 @@ bool processor_runs(kernel_level level)
     case kernel_level::sse2:
     case kernel_level::ssse3:
     case kernel_level::avx2:
+    case kernel_level::avx512:
     case kernel_level::neon:
         return false;
 #endif

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <span>
 
 // The instruction sets that the comparison kernels are written for. Every build compiles all the
@@ -8,17 +9,20 @@
 // test or fuzzer may force any of them, so that each implementation is run on this machine
 // without an emulator.
 enum class kernel_level : unsigned char {
-    plain, // portable C++, on every architecture
-    sse2,  // x86-64: every such processor has it
-    ssse3, // x86-64: byte shuffles
-    avx2,  // x86-64: 32-byte vectors, with BMI1, BMI2 and POPCNT
-    neon,  // 64-bit ARM: every such processor has it
+    plain,  // portable C++, on every architecture
+    sse2,   // x86-64: every such processor has it
+    ssse3,  // x86-64: byte shuffles
+    avx2,   // x86-64: 32-byte vectors, with BMI1, BMI2 and POPCNT
+    avx512, // x86-64: 64-byte vectors and mask registers (AVX-512 BW), byte compress (VBMI2), and AVX2's
+    neon,   // 64-bit ARM: every such processor has it
 };
+
+inline constexpr std::size_t kernel_level_count = static_cast<std::size_t>(kernel_level::neon) + 1;
 
 // The levels this build compiles, narrowest first.
 #if defined(__x86_64__)
 inline constexpr std::array compiled_kernel_levels{kernel_level::plain, kernel_level::sse2, kernel_level::ssse3,
-                                                   kernel_level::avx2};
+                                                   kernel_level::avx2, kernel_level::avx512};
 #elif defined(__aarch64__)
 inline constexpr std::array compiled_kernel_levels{kernel_level::plain, kernel_level::neon};
 #else

@@ -2,8 +2,10 @@
 
 #include "core/processor_features.hpp"
 #include "numbers/number_text_scan.hpp"
+#include "simd/levels.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <iterator>
@@ -70,12 +72,15 @@ template <kernel_level Level>
     return run;
 }
 
-// The search once for each level, each compiled whole for its instructions.
-[[gnu::flatten]] const unsigned char* class_run_start_plain(const unsigned char* begin, const unsigned char* end,
-                                                            byte_class of)
-{
-    return class_run_start_at<kernel_level::plain>(begin, end, of);
-}
+// The kernel table's body: the search compiled whole for each level's instructions.
+struct class_run_start_kernel {
+    template <kernel_level Level>
+    [[gnu::always_inline]] static const unsigned char* run(const unsigned char* begin, const unsigned char* end,
+                                                           byte_class of)
+    {
+        return class_run_start_at<Level>(begin, end, of);
+    }
+};
 
 #if defined(__x86_64__)
 // Each lane of the vectors counts its newlines for up to 255 rounds, then the lanes are summed.
@@ -125,18 +130,6 @@ std::uint64_t count_newlines_sse2(const unsigned char* bytes, std::size_t blocks
     }
     return count;
 }
-
-[[gnu::flatten]] const unsigned char* class_run_start_sse2(const unsigned char* begin, const unsigned char* end,
-                                                           byte_class of)
-{
-    return class_run_start_at<kernel_level::sse2>(begin, end, of);
-}
-
-[[gnu::target("avx2,bmi,bmi2,popcnt"), gnu::flatten]] const unsigned char*
-class_run_start_avx2(const unsigned char* begin, const unsigned char* end, byte_class of)
-{
-    return class_run_start_at<kernel_level::avx2>(begin, end, of);
-}
 #endif
 
 #if defined(__aarch64__)
@@ -161,32 +154,18 @@ std::uint64_t count_newlines_neon(const unsigned char* bytes, std::size_t rounds
     }
     return count;
 }
-
-[[gnu::flatten]] const unsigned char* class_run_start_neon(const unsigned char* begin, const unsigned char* end,
-                                                           byte_class of)
-{
-    return class_run_start_at<kernel_level::neon>(begin, end, of);
-}
 #endif
 
 const unsigned char* class_run_start(const unsigned char* begin, const unsigned char* end, byte_class of)
 {
-    switch (chosen_kernel_level()) {
-#if defined(__x86_64__)
-    case kernel_level::sse2:
-    case kernel_level::ssse3:
-        return class_run_start_sse2(begin, end, of);
-    case kernel_level::avx2:
-        return class_run_start_avx2(begin, end, of);
-#elif defined(__aarch64__)
-    case kernel_level::neon:
-        return class_run_start_neon(begin, end, of);
-#endif
-    default:
-        break;
-    }
-    return class_run_start_plain(begin, end, of);
+    return simd::chosen_entry<class_run_start_kernel,
+                              const unsigned char*(const unsigned char*, const unsigned char*, byte_class),
+                              number_kernel_levels>()(begin, end, of);
 }
+
+// The levels the newline count has code of its own for; AVX-512 counts with AVX2's.
+constexpr std::array newline_count_levels{kernel_level::plain, kernel_level::sse2, kernel_level::avx2,
+                                          kernel_level::neon};
 
 } // namespace
 
@@ -194,15 +173,16 @@ std::uint64_t count_newlines(const unsigned char* bytes, std::size_t length)
 {
     std::uint64_t count = 0;
     std::size_t index = 0;
+    [[maybe_unused]] const kernel_level level = simd::serving_level(chosen_kernel_level(), newline_count_levels);
 #if defined(__x86_64__)
-    if (chosen_kernel_level() == kernel_level::avx2) {
+    if (level == kernel_level::avx2) {
         count += count_newlines_avx2(bytes, length / 128);
         index = length / 128 * 128;
     }
     count += count_newlines_sse2(bytes + index, (length - index) / 16);
     index += (length - index) / 16 * 16;
 #elif defined(__aarch64__)
-    if (chosen_kernel_level() == kernel_level::neon) {
+    if (level == kernel_level::neon) {
         count += count_newlines_neon(bytes, length / 64);
         index = length / 64 * 64;
     }

@@ -2,6 +2,7 @@
 
 #include "numbers/digit_run_scan.hpp"
 #include "numbers/number_text_scan.hpp"
+#include "simd/levels.hpp"
 
 #include <algorithm>
 
@@ -202,7 +203,8 @@ bool digit_follows(input_stream& side)
 // The rest of a long number on `fresh`, from its 17th digit, against the digits of `kept`,
 // read again from the answer at its place, in a buffer of fixed size.
 template <kernel_level Level>
-bool equals_read_again(input_stream& fresh, input_stream& answer, const number_value& kept)
+[[gnu::always_inline]] inline bool equals_read_again(input_stream& fresh, input_stream& answer,
+                                                     const number_value& kept)
 {
     unsigned char copy[4096];
     std::uint64_t offset = kept.digits_at + 16;
@@ -251,7 +253,8 @@ bool equals_by_hash(input_stream& fresh, number_value& fresh_value, const number
 // Both sides' long numbers from their 17th digits on, in lockstep, as far as both buffers
 // reach at a time. Counts the answer's digits into `answer_value`, and hashes them when asked.
 template <kernel_level Level>
-bool walk_in_lockstep(input_stream& player, input_stream& answer, number_value& answer_value, long_keeping keeping)
+[[gnu::always_inline]] inline bool walk_in_lockstep(input_stream& player, input_stream& answer,
+                                                    number_value& answer_value, long_keeping keeping)
 {
     digit_collector digits;
     const bool hashed = keeping == long_keeping::by_hash;
@@ -362,8 +365,11 @@ number_read read_number_across_blocks(input_stream& side, number_value& value)
     return {.result = conversion_result::number, .advanced = true, .start = start, .runs_on = runs_on};
 }
 
+namespace {
+
 template <kernel_level Level>
-bool compare_long_numbers(const long_number_side& player, const long_number_side& answer, long_keeping keeping)
+[[gnu::always_inline]] inline bool compare_long_numbers(const long_number_side& player, const long_number_side& answer,
+                                                        long_keeping keeping)
 {
     if (player.read.runs_on && answer.read.runs_on) {
         if (!same_sign_and_head(player.value, answer.value) ||
@@ -391,36 +397,19 @@ bool compare_long_numbers(const long_number_side& player, const long_number_side
     return equal;
 }
 
-#define INSTANTIATE_LONG_NUMBERS_COMPARISON(level)                                                                     \
-    template bool compare_long_numbers<level>(const long_number_side&, const long_number_side&, long_keeping);
-#if defined(__x86_64__)
-INSTANTIATE_LONG_NUMBERS_COMPARISON(kernel_level::plain)
-INSTANTIATE_LONG_NUMBERS_COMPARISON(kernel_level::sse2)
-INSTANTIATE_LONG_NUMBERS_COMPARISON(kernel_level::ssse3)
-INSTANTIATE_LONG_NUMBERS_COMPARISON(kernel_level::avx2)
-#elif defined(__aarch64__)
-INSTANTIATE_LONG_NUMBERS_COMPARISON(kernel_level::plain)
-INSTANTIATE_LONG_NUMBERS_COMPARISON(kernel_level::neon)
-#else
-INSTANTIATE_LONG_NUMBERS_COMPARISON(kernel_level::plain)
-#endif
-#undef INSTANTIATE_LONG_NUMBERS_COMPARISON
+struct long_numbers_kernel {
+    template <kernel_level Level>
+    [[gnu::always_inline]] static bool run(const long_number_side& player, const long_number_side& answer,
+                                           long_keeping keeping)
+    {
+        return compare_long_numbers<Level>(player, answer, keeping);
+    }
+};
+
+} // namespace
 
 long_numbers_comparison long_numbers_comparison_at(kernel_level level)
 {
-    switch (level) {
-#if defined(__x86_64__)
-    case kernel_level::sse2:
-        return compare_long_numbers<kernel_level::sse2>;
-    case kernel_level::ssse3:
-        return compare_long_numbers<kernel_level::ssse3>;
-    case kernel_level::avx2:
-        return compare_long_numbers<kernel_level::avx2>;
-#elif defined(__aarch64__)
-    case kernel_level::neon:
-        return compare_long_numbers<kernel_level::neon>;
-#endif
-    default:
-        return compare_long_numbers<kernel_level::plain>;
-    }
+    return simd::entry_at<long_numbers_kernel, bool(const long_number_side&, const long_number_side&, long_keeping),
+                          number_kernel_levels>(level);
 }

@@ -51,7 +51,7 @@ enum class conversion_result : signed char {
 // `start` is the offset of the first byte after the white space: the number's sign or first
 // digit, the byte that is not a number (a sign without digits included), or the end of the data.
 // `runs_on` marks a number of more than 16 significant digits, read up to its 16th: the side
-// stands at the 17th, and compare_long_numbers reads the rest.
+// stands at the 17th, and the comparison of long numbers reads the rest.
 struct number_read {
     conversion_result result;
     bool advanced;
@@ -139,13 +139,10 @@ struct long_number_side {
 // compared whole: returns whether the two values are equal, and if so, has read both to their
 // end and left the same value on both sides. A long number against a short one or -1 differs by
 // its count of digits alone, and is then left where it stands. Out of line: rare, and long.
-template <kernel_level Level>
-[[gnu::noinline]] bool compare_long_numbers(const long_number_side& player, const long_number_side& answer,
-                                            long_keeping keeping);
-
 using long_numbers_comparison = bool (*)(const long_number_side&, const long_number_side&, long_keeping);
 
-// compare_long_numbers at `level`, for a comparison that picks its level once at its start.
+// The comparison of long numbers at `level`, for a comparison that picks its level once at its
+// start.
 long_numbers_comparison long_numbers_comparison_at(kernel_level level);
 
 // The general number read, for numbers that cross the end of the buffered bytes, have 16

@@ -5,6 +5,7 @@
 #include "input/input_stream.hpp"
 #include "numbers/number_read.hpp"
 #include "numbers/number_text_scan.hpp"
+#include "simd/levels.hpp"
 
 #include <algorithm>
 #include <bit>
@@ -17,7 +18,9 @@
 enum class sequence_rule { grid, column, row };
 
 // The steps of compare_number_sequences, templates that each program instantiates for its own
-// rule and step count.
+// rule and step count. The parts that reach the blocks are always inlined: one compiled on its
+// own would hold the blocks' operations as calls, since a function without the level's target
+// cannot inline them, and the entry's flattening does not take them in afterwards.
 namespace number_sequence_detail {
 
 using number_detail::is_digit;
@@ -38,15 +41,16 @@ struct identical_pass {
 // The number steps that identical bytes take, counted in [bytes + from, bytes + to) where the
 // bytes from `bytes` on are taken from the start of a step: one for each sign (with its digits,
 // or alone) and one for each run of digits that no sign leads. Counts add up over ranges.
-template <number_text_bits (*Classify)(const unsigned char*)>
-std::uint64_t count_number_steps(const unsigned char* bytes, std::size_t from, std::size_t to)
+template <class Searches>
+[[gnu::always_inline]] inline std::uint64_t count_number_steps(const unsigned char* bytes, std::size_t from,
+                                                               std::size_t to)
 {
     std::uint64_t steps = 0;
     // Whether the byte before is a digit or a sign, carried into the next 64.
     std::uint64_t led_before = from != 0 && (is_digit(bytes[from - 1]) || is_sign(bytes[from - 1])) ? 1 : 0;
     std::size_t index = from;
     for (; index + 64 <= to; index += 64) {
-        const number_text_bits bits = Classify(bytes + index);
+        const number_text_bits bits = Searches::classify(bytes + index);
         const std::uint64_t led = ((bits.digit | bits.sign) << 1U) | led_before;
         steps += static_cast<unsigned>(std::popcount(bits.sign) + std::popcount(bits.digit & ~led));
         led_before = (bits.digit | bits.sign) >> 63U;
@@ -61,11 +65,12 @@ std::uint64_t count_number_steps(const unsigned char* bytes, std::size_t from, s
 }
 
 // The steps in [0, to), from what a scan counted on the way and the count of the difference.
-template <number_text_bits (*Classify)(const unsigned char*)>
-std::uint64_t number_steps_before(const unsigned char* bytes, std::size_t to, const counted_number_steps& counted)
+template <class Searches>
+[[gnu::always_inline]] inline std::uint64_t number_steps_before(const unsigned char* bytes, std::size_t to,
+                                                                const counted_number_steps& counted)
 {
-    return counted.end <= to ? counted.count + count_number_steps<Classify>(bytes, counted.end, to)
-                             : counted.count - count_number_steps<Classify>(bytes, to, counted.end);
+    return counted.end <= to ? counted.count + count_number_steps<Searches>(bytes, counted.end, to)
+                             : counted.count - count_number_steps<Searches>(bytes, to, counted.end);
 }
 
 // Where both sides' next bytes are the same, both take the same number steps through them and
@@ -74,9 +79,8 @@ std::uint64_t number_steps_before(const unsigned char* bytes, std::size_t to, co
 // and sets both values. When the stretch reaches a byte that is not number text, both sides
 // will stand still at that same byte, and nothing after it is ever read.
 template <class Searches, step_count Count>
-inline identical_pass pass_over_identical_steps(input_stream& player, input_stream& answer)
+[[gnu::always_inline]] inline identical_pass pass_over_identical_steps(input_stream& player, input_stream& answer)
 {
-    constexpr auto classify = Searches::classify;
     const std::size_t length = std::min(player.available(), answer.available());
     const unsigned char* const bytes = player.begin();
     if (length == 0 || *bytes != *answer.begin()) {
@@ -92,7 +96,7 @@ inline identical_pass pass_over_identical_steps(input_stream& player, input_stre
         const std::uint64_t steps_before = stop != 0 && is_space(bytes[stop - 1]) ? 1 : 0;
         return {.steps = identical_steps::stand_still,
                 .step_count =
-                    Count == step_count::kept ? number_steps_before<classify>(bytes, stop, counted) + steps_before : 0,
+                    Count == step_count::kept ? number_steps_before<Searches>(bytes, stop, counted) + steps_before : 0,
                 .player_stop = player.offset() + stop,
                 .answer_stop = answer.offset() + stop};
     }
@@ -109,7 +113,7 @@ inline identical_pass pass_over_identical_steps(input_stream& player, input_stre
     if (index == 0) {
         return {};
     }
-    const std::uint64_t steps = Count == step_count::kept ? number_steps_before<classify>(bytes, index, counted) : 0;
+    const std::uint64_t steps = Count == step_count::kept ? number_steps_before<Searches>(bytes, index, counted) : 0;
     player.consume(index);
     answer.consume(index);
     return {.steps = identical_steps::passed_over, .step_count = steps};
@@ -198,7 +202,7 @@ struct alike_numbers {
 // digit must lie in the stretch too, or the answer's number might run on. The first numbers
 // must start within 32 bytes, so that 64 bytes from them are buffered.
 template <class Searches>
-inline alike_numbers pair_alike_numbers(const plain_numbers& player, const spaced_window& answer)
+[[gnu::always_inline]] inline alike_numbers pair_alike_numbers(const plain_numbers& player, const spaced_window& answer)
 {
     constexpr unsigned furthest_first = plain_numbers::reach - plain_numbers::window;
     const unsigned player_first = player.start();
@@ -244,7 +248,8 @@ struct numbers_paired_one_by_one {
 };
 
 template <class Searches>
-inline numbers_paired_one_by_one pair_numbers_one_by_one(plain_numbers player, plain_numbers answer)
+[[gnu::always_inline]] inline numbers_paired_one_by_one pair_numbers_one_by_one(plain_numbers player,
+                                                                                plain_numbers answer)
 {
     numbers_paired_one_by_one paired;
     for (; player.has_number() && answer.has_number(); player.next(), answer.next()) {
@@ -271,7 +276,7 @@ inline numbers_paired_one_by_one pair_numbers_one_by_one(plain_numbers player, p
 // Numbers of equal value written differently ('+5' and '5') are left to the number reads.
 // Moves both sides past the last such pair and returns its text.
 template <class Searches>
-inline last_equal_number pass_over_equal_numbers(input_stream& player, input_stream& answer)
+[[gnu::always_inline]] inline last_equal_number pass_over_equal_numbers(input_stream& player, input_stream& answer)
 {
     // Each side's place, held here and given to its stream at the end; a window may start where
     // the bytes it reads, up to plain_numbers::reach, are buffered.
@@ -353,13 +358,40 @@ private:
 // The byte searches of the two bulk steps at one kernel level.
 template <kernel_level Level>
 struct number_searches {
+    // Read by compare_sequences through its template parameter, which cppcheck does not follow
+    // into the kernel table's instantiations.
+    // cppcheck-suppress unusedStructMember
     static constexpr kernel_level level = Level;
-    static constexpr auto find_stop = find_number_text_stop<Level>;
-    static constexpr auto find_stop_counting = find_number_text_stop_counting<Level>;
-    static constexpr auto classify = classify_number_text<Level>;
-    static constexpr auto same_bytes = ::same_bytes<Level>;
-    static constexpr auto equal_bytes = ::equal_bytes<Level>;
-    static constexpr auto space_bytes = ::space_bytes<Level>;
+    // Direct calls, which the level's flattened entry inlines whole: a call through a pointer is
+    // resolved only after the flattening and leaves the blocks' operations out of line.
+    [[gnu::always_inline]] static std::size_t find_stop(const unsigned char* player, const unsigned char* answer,
+                                                        std::size_t length)
+    {
+        return find_number_text_stop<Level>(player, answer, length);
+    }
+    [[gnu::always_inline]] static std::size_t find_stop_counting(const unsigned char* player,
+                                                                 const unsigned char* answer, std::size_t length,
+                                                                 counted_number_steps& counted)
+    {
+        return find_number_text_stop_counting<Level>(player, answer, length, counted);
+    }
+    [[gnu::always_inline]] static number_text_bits classify(const unsigned char* bytes)
+    {
+        return classify_number_text<Level>(bytes);
+    }
+    [[gnu::always_inline]] static bool same_bytes(const unsigned char* left, const unsigned char* right,
+                                                  unsigned length)
+    {
+        return ::same_bytes<Level>(left, right, length);
+    }
+    [[gnu::always_inline]] static std::uint64_t equal_bytes(const unsigned char* left, const unsigned char* right)
+    {
+        return ::equal_bytes<Level>(left, right);
+    }
+    [[gnu::always_inline]] static std::uint64_t space_bytes(const unsigned char* bytes)
+    {
+        return ::space_bytes<Level>(bytes);
+    }
 };
 
 // Where a side stood in a number step, from the number read it made there.
@@ -403,7 +435,7 @@ long_keeping keeping_of(input_stream& answer)
 }
 
 template <sequence_rule Rule, class Searches, step_count Count>
-inline comparison_outcome compare_sequences(input_stream& player, input_stream& answer)
+[[gnu::always_inline]] inline comparison_outcome compare_sequences(input_stream& player, input_stream& answer)
 {
     number_value player_value = sentinel_value;
     number_value answer_value = sentinel_value;
@@ -464,59 +496,16 @@ inline comparison_outcome compare_sequences(input_stream& player, input_stream& 
     }
 }
 
-// One entry per kernel level, each with the whole loop compiled for its level so that the
-// searches inline into it.
+// The kernel table's body: the whole loop of one rule and step count compiled at each level, so
+// that the searches inline into it.
 template <sequence_rule Rule, step_count Count>
-comparison_outcome compare_sequences_plain(input_stream& player, input_stream& answer)
-{
-    return compare_sequences<Rule, number_searches<kernel_level::plain>, Count>(player, answer);
-}
-
-#if defined(__x86_64__)
-template <sequence_rule Rule, step_count Count>
-comparison_outcome compare_sequences_sse2(input_stream& player, input_stream& answer)
-{
-    return compare_sequences<Rule, number_searches<kernel_level::sse2>, Count>(player, answer);
-}
-
-template <sequence_rule Rule, step_count Count>
-[[gnu::target("avx2,bmi,bmi2,popcnt"), gnu::flatten]] comparison_outcome compare_sequences_avx2(input_stream& player,
-                                                                                                input_stream& answer)
-{
-    return compare_sequences<Rule, number_searches<kernel_level::avx2>, Count>(player, answer);
-}
-#endif
-
-#if defined(__aarch64__)
-template <sequence_rule Rule, step_count Count>
-comparison_outcome compare_sequences_neon(input_stream& player, input_stream& answer)
-{
-    return compare_sequences<Rule, number_searches<kernel_level::neon>, Count>(player, answer);
-}
-#endif
-
-using sequence_entry = comparison_outcome (*)(input_stream&, input_stream&);
-
-// The entry of a kernel level; a level without kernels of its own here takes its narrower one's.
-template <sequence_rule Rule, step_count Count>
-sequence_entry sequence_entry_at(kernel_level level)
-{
-    switch (level) {
-#if defined(__x86_64__)
-    case kernel_level::sse2:
-    case kernel_level::ssse3:
-        return compare_sequences_sse2<Rule, Count>;
-    case kernel_level::avx2:
-        return compare_sequences_avx2<Rule, Count>;
-#endif
-#if defined(__aarch64__)
-    case kernel_level::neon:
-        return compare_sequences_neon<Rule, Count>;
-#endif
-    default:
-        return compare_sequences_plain<Rule, Count>;
+struct sequence_kernel {
+    template <kernel_level Level>
+    [[gnu::always_inline]] static comparison_outcome run(input_stream& player, input_stream& answer)
+    {
+        return compare_sequences<Rule, number_searches<Level>, Count>(player, answer);
     }
-}
+};
 
 } // namespace number_sequence_detail
 
@@ -525,5 +514,6 @@ sequence_entry sequence_entry_at(kernel_level level)
 template <sequence_rule Rule, step_count Count>
 comparison_outcome compare_number_sequences(input_stream& player, input_stream& answer)
 {
-    return number_sequence_detail::sequence_entry_at<Rule, Count>(chosen_kernel_level())(player, answer);
+    return simd::chosen_entry<number_sequence_detail::sequence_kernel<Rule, Count>,
+                              comparison_outcome(input_stream&, input_stream&), number_kernel_levels>()(player, answer);
 }

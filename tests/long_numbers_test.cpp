@@ -277,6 +277,7 @@ std::vector<leveled_scan> runnable_scans()
         {kernel_level::sse2, find_digit_run_stop<kernel_level::sse2>},
         {kernel_level::ssse3, find_digit_run_stop<kernel_level::ssse3>},
         {kernel_level::avx2, find_digit_run_stop<kernel_level::avx2>},
+        {kernel_level::avx512, find_digit_run_stop<kernel_level::avx512>},
 #elif defined(__aarch64__)
         {kernel_level::neon, find_digit_run_stop<kernel_level::neon>},
 #endif

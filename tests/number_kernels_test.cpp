@@ -86,8 +86,9 @@ TEST(NumberKernels, ClassifyLikePlainAtEveryAlignment)
             for (std::size_t offset = 0; offset < 64; ++offset) {
                 const std::string where = std::string(name_of(kernels.level)) + " at offset " + std::to_string(offset);
                 expect_same_bits(kernels.classify(buffer.bytes + offset),
-                                 classify_number_text_plain(buffer.bytes + offset), where);
-                EXPECT_EQ(kernels.space_bytes(buffer.bytes + offset), space_bytes_plain(buffer.bytes + offset))
+                                 classify_number_text<kernel_level::plain>(buffer.bytes + offset), where);
+                EXPECT_EQ(kernels.space_bytes(buffer.bytes + offset),
+                          space_bytes<kernel_level::plain>(buffer.bytes + offset))
                     << where;
             }
         }
@@ -107,7 +108,7 @@ TEST(NumberKernels, ClassifyLikePlainAtEveryAlignment)
                     EXPECT_EQ((bits.other & bit) != 0, !(is_digit(value) || is_sign(value) || is_space(value)))
                         << where;
                     EXPECT_EQ((kernels.space_bytes(bytes) & bit) != 0, is_space(value)) << where;
-                    expect_same_bits(bits, classify_number_text_plain(bytes), where);
+                    expect_same_bits(bits, classify_number_text<kernel_level::plain>(bytes), where);
                 }
             }
         }
@@ -147,7 +148,7 @@ void expect_search_stop(const number_kernels& kernels, const search_case& each, 
     const std::string where = std::string(name_of(kernels.level)) + " offsets " + std::to_string(each.player_offset) +
                               "/" + std::to_string(each.answer_offset) + " length " + std::to_string(each.length) +
                               " stop at " + std::to_string(expected);
-    ASSERT_EQ(find_number_text_stop_plain(p, a, each.length), expected) << where;
+    ASSERT_EQ(find_number_text_stop_bytewise(p, a, each.length), expected) << where;
     EXPECT_EQ(kernels.find_stop(p, a, each.length), expected) << where;
     counted_number_steps counted;
     EXPECT_EQ(kernels.find_stop_counting(p, a, each.length, counted), expected) << where;
@@ -203,9 +204,9 @@ TEST(NumberKernels, SearchesCountLikePlainOnRandomNumberText)
             }
             const unsigned char* const p = player.bytes + offset;
             const unsigned char* const a = answer.bytes + offset;
-            const std::size_t plain_stop = find_number_text_stop_plain(p, a, length);
+            const std::size_t plain_stop = find_number_text_stop_bytewise(p, a, length);
             counted_number_steps plain_counted;
-            ASSERT_EQ(find_number_text_stop_counting_plain(p, a, length, plain_counted), plain_stop);
+            ASSERT_EQ(find_number_text_stop_counting<kernel_level::plain>(p, a, length, plain_counted), plain_stop);
             counted_number_steps counted;
             const std::string where = std::string(name_of(kernels.level)) + " round " + std::to_string(round);
             EXPECT_EQ(kernels.find_stop(p, a, length), plain_stop) << where;
@@ -263,7 +264,7 @@ TEST(NumberKernels, SameBytesLooksAtTheFirstLengthBytesOnly)
                     const unsigned char* const r = right.bytes + offset;
                     const std::string where = std::string(name_of(kernels.level)) + " length " +
                                               std::to_string(length) + " differing at " + std::to_string(differing);
-                    ASSERT_EQ(same_bytes_plain(l, r, length), expected) << where;
+                    ASSERT_EQ(same_bytes<kernel_level::plain>(l, r, length), expected) << where;
                     EXPECT_EQ(kernels.same_bytes(l, r, length), expected) << where;
                     EXPECT_EQ(kernels.same_bytes(r, l, length), expected) << where;
                 }

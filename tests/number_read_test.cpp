@@ -330,7 +330,7 @@ TEST(NumberTextScan, ClassifiesEveryByteAlikeAtEveryWidth)
         for (int index = 0; index < 64; ++index) {
             bytes[index] = static_cast<unsigned char>(first + index);
         }
-        const number_text_bits bits = classify_number_text_plain(bytes);
+        const number_text_bits bits = classify_number_text<kernel_level::plain>(bytes);
         for (int index = 0; index < 64; ++index) {
             const int byte = first + index;
             const bool digit = byte >= '0' && byte <= '9';

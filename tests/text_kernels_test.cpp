@@ -1,6 +1,7 @@
 // Each level's text kernels against the plain ones, on this processor without an emulator:
 // every runnable level is called directly, and the whole comparison is run at each forced level.
 #include "core/processor_features.hpp"
+#include "support/each_kernel_level.hpp"
 #include "support/memory_source.hpp"
 #include "text/comparison.hpp"
 
@@ -23,25 +24,6 @@ using text_detail::role_ranges;
 // The bytes where the kernels' range tests and sign tricks change their answer, and two plain ones.
 constexpr std::array<unsigned char, 14> edge_bytes{0x7F, 0x80, 0x0A, 0x09, 0x0B, 0x0C, 0x0D,
                                                    0x20, 0x21, 0x7E, 0xFF, 0x00, 'a',  'Z'};
-
-template <kernel_level Level>
-using level_constant = std::integral_constant<kernel_level, Level>;
-
-template <class Visit, std::size_t... Index>
-void visit_compiled_level(kernel_level level, Visit& visit, std::index_sequence<Index...> /*indexes*/)
-{
-    ((compiled_kernel_levels[Index] == level ? visit(level_constant<compiled_kernel_levels[Index]>{}) : void()), ...);
-}
-
-// Calls visit(level_constant<L>{}) for every level this processor runs, the plain one first.
-template <class Visit>
-void at_each_level(Visit visit)
-{
-    for (const kernel_level level : runnable_kernel_levels()) {
-        SCOPED_TRACE(name_of(level));
-        visit_compiled_level(level, visit, std::make_index_sequence<compiled_kernel_levels.size()>{});
-    }
-}
 
 // Calls visit(std::type_identity<Rule>{}, name) for each of the four rules.
 template <class Visit>
@@ -212,110 +194,35 @@ void expect_block_roles_as_plain(const unsigned char* bytes, const char* name)
     const text_detail::block_roles level = text_detail::classify_block<Level, Ranges>(bytes);
     ASSERT_EQ(level.compared, plain.compared) << name;
     ASSERT_EQ(level.line_end, plain.line_end) << name;
-    const text_detail::block_roles pair = text_detail::classify_block_pair<Level, Ranges>(bytes);
-    const text_detail::block_roles second = text_detail::classify_block<kernel_level::plain, Ranges>(bytes + 16);
-    ASSERT_EQ(pair.compared, plain.compared | second.compared << 16U) << name << ", pair";
-    ASSERT_EQ(pair.line_end, plain.line_end | second.line_end << 16U) << name << ", pair";
 }
 
 // The plain classification against the rule's own byte table for every byte value at every
-// place of a block pair, and every level against the plain one on those and on random pairs.
+// place of a block, and every level against the plain one on those and on random blocks.
 TEST(BlockClassification, GivesEveryByteItsRuleRoleAtEveryLevel)
 {
     std::mt19937 random(11);
     for_each_rule([&](auto rule, const char* name) {
         constexpr role_ranges ranges = text_detail::ranges_of<typename decltype(rule)::type>();
         for (unsigned value = 0; value < 256; ++value) {
-            for (std::size_t at = 0; at < 32; ++at) {
-                std::vector<unsigned char> bytes(32, '!');
+            for (std::size_t at = 0; at < simd::block_bytes; ++at) {
+                std::vector<unsigned char> bytes(simd::block_bytes, '!');
                 bytes[at] = static_cast<unsigned char>(value);
                 const aligned_bytes block(bytes, at);
                 const text_detail::block_roles plain =
-                    text_detail::classify_block<kernel_level::plain, ranges>(block.data() + (at & 16U));
-                const unsigned bit = 1U << (at % 16);
+                    text_detail::classify_block<kernel_level::plain, ranges>(block.data());
+                const std::uint64_t bit = std::uint64_t{1} << at;
                 ASSERT_EQ((plain.compared & bit) != 0, ranges.role_of(value) == byte_role::compared) << name << value;
                 ASSERT_EQ((plain.line_end & bit) != 0, ranges.role_of(value) == byte_role::line_end) << name << value;
+                ASSERT_EQ(plain.compared & ~bit, ranges.role_of('!') == byte_role::compared ? ~bit : 0) << name;
                 at_each_level([&](auto level) {
                     expect_block_roles_as_plain<decltype(level)::value, ranges>(block.data(), name);
                 });
             }
         }
         for (int trial = 0; trial < 2000; ++trial) {
-            const aligned_bytes block(random_edge_bytes(random, 32), random() % 64);
+            const aligned_bytes block(random_edge_bytes(random, simd::block_bytes), random() % 64);
             at_each_level(
                 [&](auto level) { expect_block_roles_as_plain<decltype(level)::value, ranges>(block.data(), name); });
-        }
-    });
-}
-
-// Every mask, on a block of distinct bytes: the compared bytes in order, and no store past
-// the sixteen bytes of room an appender may use.
-TEST(BlockAppenders, GatherTheComparedBytesInOrderAtEveryLevel)
-{
-    unsigned char block[16];
-    for (std::size_t index = 0; index < sizeof block; ++index) {
-        block[index] = static_cast<unsigned char>(0x70 + index * 9);
-    }
-    at_each_level([&](auto level) {
-        for (unsigned mask = 0; mask <= 0xFFFFU; ++mask) {
-            std::string expected;
-            for (std::size_t index = 0; index < sizeof block; ++index) {
-                if ((mask >> index) & 1U) {
-                    expected += static_cast<char>(block[index]);
-                }
-            }
-            std::array<unsigned char, 32> out{};
-            out.fill(0xEE);
-            const std::size_t count = text_detail::append_block<decltype(level)::value>(out.data(), block, mask);
-            ASSERT_EQ(std::string(reinterpret_cast<const char*>(out.data()), count), expected) << "mask " << mask;
-            ASSERT_TRUE(std::all_of(out.begin() + 16, out.end(), [](unsigned char byte) { return byte == 0xEE; }))
-                << "mask " << mask;
-        }
-    });
-}
-
-std::string gathered(const unsigned char* bytes, std::size_t size, std::uint32_t mask)
-{
-    std::string result;
-    for (std::size_t index = 0; index < size; ++index) {
-        if ((mask >> index) & 1U) {
-            result += static_cast<char>(bytes[index]);
-        }
-    }
-    return result;
-}
-
-template <kernel_level Level>
-void expect_pair_gathered(const unsigned char (&blocks)[32], std::uint32_t mask)
-{
-    std::array<unsigned char, 48> out{};
-    out.fill(0xEE);
-    const std::size_t count = text_detail::append_block_pair<Level>(out.data(), blocks, mask);
-    ASSERT_EQ(std::string(reinterpret_cast<const char*>(out.data()), count), gathered(blocks, 32, mask))
-        << "mask " << mask;
-    ASSERT_TRUE(std::all_of(out.begin() + 32, out.end(), [](unsigned char byte) { return byte == 0xEE; }))
-        << "mask " << mask;
-}
-
-// A pair of blocks: every mask of one block beside a none, a full and a mixed mask of the
-// other, and random masks of both.
-TEST(BlockAppenders, GatherTheComparedBytesOfAPairInOrderAtEveryLevel)
-{
-    unsigned char blocks[32];
-    for (std::size_t index = 0; index < sizeof blocks; ++index) {
-        blocks[index] = static_cast<unsigned char>(0x41 + index * 7);
-    }
-    std::mt19937 random(13);
-    at_each_level([&](auto level) {
-        constexpr kernel_level at = decltype(level)::value;
-        for (std::uint32_t mask = 0; mask <= 0xFFFFU; ++mask) {
-            for (const std::uint32_t other : {0U, 0xFFFFU, mask ^ 0xA5C3U}) {
-                expect_pair_gathered<at>(blocks, mask | other << 16U);
-                expect_pair_gathered<at>(blocks, other | mask << 16U);
-            }
-        }
-        for (int trial = 0; trial < 100000; ++trial) {
-            expect_pair_gathered<at>(blocks, static_cast<std::uint32_t>(random()));
         }
     });
 }

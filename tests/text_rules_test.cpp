@@ -204,33 +204,4 @@ TEST(ComparisonLoop, VisibleRulesReadNoFurtherThanTheDecidingByte)
     EXPECT_EQ(line_answer.consumed(), 5U);
 }
 
-// Both ways of packing a block must gather exactly the compared bytes, in order, for every
-// mask; only one of them serves on a given processor, so each is checked here directly.
-TEST(BlockAppenders, GatherTheComparedBytesInOrderForEveryMask)
-{
-    unsigned char block[text_detail::block_size];
-    for (std::size_t index = 0; index < sizeof block; ++index) {
-        block[index] = static_cast<unsigned char>('a' + index);
-    }
-    const auto expect_gathers = [&](auto append, const char* name) {
-        for (unsigned mask = 0; mask <= 0xFFFFU; ++mask) {
-            std::string expected;
-            for (std::size_t index = 0; index < sizeof block; ++index) {
-                if ((mask >> index) & 1U) {
-                    expected += static_cast<char>(block[index]);
-                }
-            }
-            unsigned char out[text_detail::block_size];
-            const std::size_t count = append(out, block, mask);
-            ASSERT_EQ(std::string(reinterpret_cast<const char*>(out), count), expected) << name << " mask " << mask;
-        }
-    };
-    expect_gathers(text_detail::append_bit_by_bit, "bit by bit");
-#if defined(__x86_64__)
-    if (processor_runs(kernel_level::ssse3)) {
-        expect_gathers(text_detail::append_shuffled, "shuffled");
-    }
-#endif
-}
-
 } // namespace

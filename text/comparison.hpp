@@ -4,6 +4,7 @@
 #include "core/processor_features.hpp"
 #include "core/rules.hpp"
 #include "input/input_stream.hpp"
+#include "simd/levels.hpp"
 #include "text/in_step_scan.hpp"
 #include "text/reading_rules.hpp"
 #include "text/staged_characters.hpp"
@@ -111,59 +112,17 @@ template <class Rule, step_count Count, kernel_level Level>
     }
 }
 
-// The loop once for each level, each compiled whole for its instructions so that the
-// kernels inline into it. The parts between the loop and the kernels are always inlined as
-// well: clang's flatten inlines only the calls written in the entry itself, and a part left
-// out of line would be compiled without the entry's instructions and call every kernel.
+// The kernel table's body: the loop compiled whole at each level, so that the kernels inline
+// into it. The parts between the loop and the kernels are always inlined as well: clang's
+// flatten inlines only the calls written in the entry itself, and a part left out of line would
+// be compiled without the entry's instructions and call every kernel.
 template <class Rule, step_count Count>
-[[gnu::flatten]] comparison_outcome compare_text_plain(input_stream& player, input_stream& answer)
-{
-    return compare_text_at<Rule, Count, kernel_level::plain>(player, answer);
-}
-
-#if defined(__x86_64__)
-template <class Rule, step_count Count>
-[[gnu::flatten]] comparison_outcome compare_text_sse2(input_stream& player, input_stream& answer)
-{
-    return compare_text_at<Rule, Count, kernel_level::sse2>(player, answer);
-}
-
-template <class Rule, step_count Count>
-[[gnu::target("ssse3"), gnu::flatten]] comparison_outcome compare_text_ssse3(input_stream& player, input_stream& answer)
-{
-    return compare_text_at<Rule, Count, kernel_level::ssse3>(player, answer);
-}
-
-template <class Rule, step_count Count>
-[[gnu::target("avx2,bmi,bmi2,popcnt"), gnu::flatten]] comparison_outcome compare_text_avx2(input_stream& player,
-                                                                                           input_stream& answer)
-{
-    return compare_text_at<Rule, Count, kernel_level::avx2>(player, answer);
-}
-#endif
-
-#if defined(__aarch64__)
-template <class Rule, step_count Count>
-[[gnu::flatten]] comparison_outcome compare_text_neon(input_stream& player, input_stream& answer)
-{
-    return compare_text_at<Rule, Count, kernel_level::neon>(player, answer);
-}
-#endif
-
-using text_comparison_function = comparison_outcome (*)(input_stream&, input_stream&);
-
-// The loops by level, indexed by kernel_level; a level this architecture lacks is never chosen.
-template <class Rule, step_count Count>
-inline constexpr std::array<text_comparison_function, 5> text_comparisons
-{
-    compare_text_plain<Rule, Count>,
-#if defined(__x86_64__)
-        compare_text_sse2<Rule, Count>, compare_text_ssse3<Rule, Count>, compare_text_avx2<Rule, Count>, nullptr,
-#elif defined(__aarch64__)
-        nullptr, nullptr, nullptr, compare_text_neon<Rule, Count>,
-#else
-        nullptr, nullptr, nullptr, nullptr,
-#endif
+struct text_kernel {
+    template <kernel_level Level>
+    [[gnu::always_inline]] static comparison_outcome run(input_stream& player, input_stream& answer)
+    {
+        return compare_text_at<Rule, Count, Level>(player, answer);
+    }
 };
 
 } // namespace text_detail
@@ -173,7 +132,8 @@ inline constexpr std::array<text_comparison_function, 5> text_comparisons
 template <class Rule, step_count Count = step_count::kept>
 comparison_outcome compare_text(input_stream& player, input_stream& answer)
 {
-    return text_detail::text_comparisons<Rule, Count>[static_cast<std::size_t>(chosen_kernel_level())](player, answer);
+    return simd::chosen_entry<text_detail::text_kernel<Rule, Count>,
+                              comparison_outcome(input_stream&, input_stream&)>()(player, answer);
 }
 
 // A text rule as the core's list names it.

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "input/input_stream.hpp"
+#include "simd/block.hpp"
+#include "simd/compress.hpp"
 #include "text/in_step_scan.hpp"
 #include "text/reading_rules.hpp"
 
@@ -16,264 +18,21 @@
 
 namespace text_detail {
 
-// Which of sixteen bytes are compared and which end a line: bit i stands for byte i.
+// Which of 64 bytes are compared and which end a line: bit i stands for byte i.
 struct block_roles {
-    unsigned compared;
-    unsigned line_end;
+    std::uint64_t compared;
+    std::uint64_t line_end;
 };
 
-inline constexpr std::size_t block_size = 16;
-
-#if defined(__x86_64__)
-template <role_ranges Ranges>
-block_roles classify_block_sse2(const unsigned char* bytes)
-{
-    const __m128i block = load_sse2(bytes);
-    block_roles roles{.compared = static_cast<unsigned>(_mm_movemask_epi8(compared_lanes_sse2<Ranges>(block))),
-                      .line_end = 0};
-    if constexpr (Ranges.newline == byte_role::line_end) {
-        roles.line_end |= static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('\n'))));
-    }
-    if constexpr (Ranges.high_bytes == byte_role::line_end) {
-        roles.line_end |= static_cast<unsigned>(_mm_movemask_epi8(block));
-    }
-    return roles;
-}
-
-// Both blocks of a pair in one 32-byte vector.
-template <role_ranges Ranges>
-[[gnu::target("avx2,bmi,bmi2,popcnt")]] block_roles classify_block_pair_avx2(const unsigned char* bytes)
-{
-    const __m256i blocks = load_avx2(bytes);
-    block_roles roles{.compared = static_cast<unsigned>(_mm256_movemask_epi8(compared_lanes_avx2<Ranges>(blocks))),
-                      .line_end = 0};
-    if constexpr (Ranges.newline == byte_role::line_end) {
-        roles.line_end |=
-            static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(blocks, _mm256_set1_epi8('\n'))));
-    }
-    if constexpr (Ranges.high_bytes == byte_role::line_end) {
-        roles.line_end |= static_cast<unsigned>(_mm256_movemask_epi8(blocks));
-    }
-    return roles;
-}
-#endif
-
-#if defined(__aarch64__)
-// Bit i for lane i of sixteen that is all ones: each lane keeps its own bit of a byte, and
-// each half is summed across.
-inline unsigned lane_bits_neon(uint8x16_t lanes)
-{
-    static constexpr std::uint8_t bit_of_lane[] = {1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128};
-    const uint8x16_t bits = vandq_u8(lanes, vld1q_u8(bit_of_lane));
-    return vaddv_u8(vget_low_u8(bits)) | static_cast<unsigned>(vaddv_u8(vget_high_u8(bits))) << 8U;
-}
-
-template <role_ranges Ranges>
-block_roles classify_block_neon(const unsigned char* bytes)
-{
-    const uint8x16_t block = vld1q_u8(bytes);
-    uint8x16_t line_ends = vdupq_n_u8(0);
-    if constexpr (Ranges.newline == byte_role::line_end) {
-        line_ends = vceqq_u8(block, vdupq_n_u8('\n'));
-    }
-    if constexpr (Ranges.high_bytes == byte_role::line_end) {
-        line_ends = vorrq_u8(line_ends, vcgeq_u8(block, vdupq_n_u8(0x80)));
-    }
-    return {.compared = lane_bits_neon(compared_lanes_neon<Ranges>(block)), .line_end = lane_bits_neon(line_ends)};
-}
-#endif
-
-template <role_ranges Ranges>
-block_roles classify_block_plain(const unsigned char* bytes)
-{
-    block_roles roles{.compared = 0, .line_end = 0};
-    for (std::size_t index = 0; index < block_size; ++index) {
-        const byte_role role = Ranges.role_of(bytes[index]);
-        roles.compared |= static_cast<unsigned>(role == byte_role::compared) << index;
-        roles.line_end |= static_cast<unsigned>(role == byte_role::line_end) << index;
-    }
-    return roles;
-}
-
-// The roles of the sixteen bytes at `bytes` at one level.
+// The roles of the 64 bytes at `bytes` at one level.
 template <kernel_level Level, role_ranges Ranges>
 [[gnu::always_inline]] inline block_roles classify_block(const unsigned char* bytes)
 {
-    if constexpr (Level == kernel_level::plain) {
-        return classify_block_plain<Ranges>(bytes);
-#if defined(__x86_64__)
-    } else if constexpr (Level == kernel_level::sse2 || Level == kernel_level::ssse3 || Level == kernel_level::avx2) {
-        return classify_block_sse2<Ranges>(bytes);
-#endif
-#if defined(__aarch64__)
-    } else if constexpr (Level == kernel_level::neon) {
-        return classify_block_neon<Ranges>(bytes);
-#endif
-    } else {
-        static_assert(Level == kernel_level::plain, "a level this architecture does not compile");
-    }
-}
-
-// The roles of the 32 bytes at `bytes`, two blocks: bit i stands for byte i.
-template <kernel_level Level, role_ranges Ranges>
-[[gnu::always_inline]] inline block_roles classify_block_pair(const unsigned char* bytes)
-{
-    if constexpr (Level != kernel_level::avx2) {
-        const block_roles first = classify_block<Level, Ranges>(bytes);
-        const block_roles second = classify_block<Level, Ranges>(bytes + block_size);
-        return {.compared = first.compared | second.compared << 16U,
-                .line_end = first.line_end | second.line_end << 16U};
-    } else {
-#if defined(__x86_64__)
-        return classify_block_pair_avx2<Ranges>(bytes);
-#else
-        static_assert(Level != kernel_level::avx2, "a level this architecture does not compile");
-#endif
-    }
-}
-
-// Block appenders: each stores the compared bytes of a block (bit i of `compared` for byte
-// i) at `out`, in order, and returns how many. They may write all sixteen bytes, so `out`
-// needs sixteen bytes of room whatever the count.
-inline std::size_t append_bit_by_bit(unsigned char* out, const unsigned char* block, unsigned compared)
-{
-    if (compared == 0xFFFFU) {
-        std::memcpy(out, block, block_size);
-        return block_size;
-    }
-    std::size_t count = 0;
-    for (std::size_t index = 0; index < block_size; ++index) {
-        out[count] = block[index];
-        count += (compared >> index) & 1U;
-    }
-    return count;
-}
-
-// For each 8-bit mask, the byte shuffles that gather to the front the bytes whose bits are
-// set, from the first or from the second half of a block, and the number of those bytes.
-struct half_block_gathers {
-    std::array<std::uint64_t, 256> first_half;
-    std::array<std::uint64_t, 256> second_half;
-    std::array<std::uint8_t, 256> count;
-};
-
-constexpr half_block_gathers make_half_block_gathers()
-{
-    half_block_gathers made{};
-    for (unsigned mask = 0; mask < 256; ++mask) {
-        std::uint64_t shuffle = 0;
-        unsigned count = 0;
-        for (unsigned bit = 0; bit < 8; ++bit) {
-            if ((mask >> bit) & 1U) {
-                shuffle |= std::uint64_t{bit} << (8 * count++);
-            }
-        }
-        made.first_half[mask] = shuffle;
-        made.second_half[mask] = shuffle + 0x0808080808080808U;
-        made.count[mask] = static_cast<std::uint8_t>(count);
-    }
-    return made;
-}
-
-inline constexpr half_block_gathers gathers = make_half_block_gathers();
-
-#if defined(__x86_64__)
-// Gathers both halves of the block with one byte shuffle; the second half is stored where
-// the first half's bytes end.
-[[gnu::target("ssse3")]] inline std::size_t append_shuffled(unsigned char* out, const unsigned char* block,
-                                                            unsigned compared)
-{
-    const unsigned first = compared & 0xFFU;
-    const unsigned second = compared >> 8U;
-    const __m128i shuffle = _mm_castpd_si128(
-        _mm_loadh_pd(_mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&gathers.first_half[first]))),
-                     reinterpret_cast<const double*>(&gathers.second_half[second])));
-    const __m128i gathered = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block)), shuffle);
-    const std::size_t first_count = gathers.count[first];
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), gathered);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + first_count), _mm_unpackhi_epi64(gathered, gathered));
-    return first_count + gathers.count[second];
-}
-#endif
-
-#if defined(__aarch64__)
-// The same shape as append_shuffled, with NEON's table lookup as the byte shuffle.
-inline std::size_t append_table_lookup(unsigned char* out, const unsigned char* block, unsigned compared)
-{
-    const unsigned first = compared & 0xFFU;
-    const unsigned second = compared >> 8U;
-    const uint8x16_t shuffle =
-        vcombine_u8(vcreate_u8(gathers.first_half[first]), vcreate_u8(gathers.second_half[second]));
-    const uint8x16_t gathered = vqtbl1q_u8(vld1q_u8(block), shuffle);
-    const std::size_t first_count = gathers.count[first];
-    vst1_u8(out, vget_low_u8(gathered));
-    vst1_u8(out + first_count, vget_high_u8(gathered));
-    return first_count + gathers.count[second];
-}
-#endif
-
-#if defined(__x86_64__)
-// Gathers a pair of blocks with one 32-byte shuffle, which works on each block in its own
-// lane. The four halves are stored where the ones before end, at offsets that popcounts give
-// from the mask alone, so no store waits for a count read from a table.
-[[gnu::target("avx2,bmi,bmi2,popcnt")]] inline std::size_t
-append_pair_shuffled(unsigned char* out, const unsigned char* blocks, std::uint32_t compared)
-{
-    const __m128i first_shuffle = _mm_set_epi64x(static_cast<long long>(gathers.second_half[(compared >> 8U) & 0xFFU]),
-                                                 static_cast<long long>(gathers.first_half[compared & 0xFFU]));
-    const __m128i second_shuffle =
-        _mm_set_epi64x(static_cast<long long>(gathers.second_half[compared >> 24U]),
-                       static_cast<long long>(gathers.first_half[(compared >> 16U) & 0xFFU]));
-    const __m256i gathered = _mm256_shuffle_epi8(
-        load_avx2(blocks), _mm256_inserti128_si256(_mm256_castsi128_si256(first_shuffle), second_shuffle, 1));
-    const __m128i first = _mm256_castsi256_si128(gathered);
-    const __m128i second = _mm256_extracti128_si256(gathered, 1);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), first);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + std::popcount(compared & 0xFFU)),
-                     _mm_unpackhi_epi64(first, first));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + std::popcount(compared & 0xFFFFU)), second);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + std::popcount(compared & 0xFFFFFFU)),
-                     _mm_unpackhi_epi64(second, second));
-    return static_cast<std::size_t>(std::popcount(compared));
-}
-#endif
-
-// The block appender of one level.
-template <kernel_level Level>
-[[gnu::always_inline]] inline std::size_t append_block(unsigned char* out, const unsigned char* block,
-                                                       unsigned compared)
-{
-    if constexpr (Level == kernel_level::plain || Level == kernel_level::sse2) {
-        return append_bit_by_bit(out, block, compared);
-#if defined(__x86_64__)
-    } else if constexpr (Level == kernel_level::ssse3 || Level == kernel_level::avx2) {
-        return append_shuffled(out, block, compared);
-#endif
-#if defined(__aarch64__)
-    } else if constexpr (Level == kernel_level::neon) {
-        return append_table_lookup(out, block, compared);
-#endif
-    } else {
-        static_assert(Level == kernel_level::plain, "a level this architecture does not compile");
-    }
-}
-
-// Appends the compared bytes of the pair of blocks at `blocks` (bit i of `compared` for byte
-// i); `out` needs 32 bytes of room whatever the count.
-template <kernel_level Level>
-[[gnu::always_inline]] inline std::size_t append_block_pair(unsigned char* out, const unsigned char* blocks,
-                                                            std::uint32_t compared)
-{
-    if constexpr (Level != kernel_level::avx2) {
-        const std::size_t first = append_block<Level>(out, blocks, compared & 0xFFFFU);
-        return first + append_block<Level>(out + first, blocks + block_size, compared >> 16U);
-    } else {
-#if defined(__x86_64__)
-        return append_pair_shuffled(out, blocks, compared);
-#else
-        static_assert(Level != kernel_level::avx2, "a level this architecture does not compile");
-#endif
-    }
+    constexpr line_end_bytes line_ends{.newline = Ranges.newline == byte_role::line_end,
+                                       .high_bytes = Ranges.high_bytes == byte_role::line_end};
+    const simd::block<Level> block(bytes);
+    return {.compared = compared_lanes<Level, Ranges>(block).bits(),
+            .line_end = line_end_bits<Level, line_ends>(block)};
 }
 
 // The characters that one side contributes to the coming comparison steps, taken ahead from
@@ -340,8 +99,9 @@ private:
     static constexpr byte_roles roles = roles_of<Rule>();
 
     // Packs from the buffered bytes until they are used up, `limit` characters are staged or
-    // a line end is. Whole blocks go at once; a block with a line end, or with more compared
-    // bytes than there is room for, goes byte by byte.
+    // a line end is, 64 bytes at a time: a block's compared bytes are compressed into place,
+    // cut at its first line end or at the limit; the bytes after the last whole block go one
+    // at a time.
     template <kernel_level Level>
     [[gnu::always_inline]] void pack(input_stream& side, std::size_t limit)
     {
@@ -351,36 +111,38 @@ private:
         const unsigned char* position = side.begin();
         const unsigned char* const end = side.end();
         bool stopped = false;
-        // Four blocks a round while there is room for them, then two, then single blocks. The
-        // vector levels gain from the fewer tests and branches a block; the plain one, whose
-        // blocks cost far more than their round, loses to the longer loop and takes two.
-        if constexpr (Level != kernel_level::plain) {
-            while (static_cast<std::size_t>(end - position) >= 4 * block_size && limit - count >= 4 * block_size) {
-                const block_roles first = classify_block_pair<Level, ranges>(position);
-                const block_roles second = classify_block_pair<Level, ranges>(position + 2 * block_size);
-                if ((first.line_end | second.line_end) != 0) {
-                    break;
-                }
-                count += append_block_pair<Level>(characters_ + count, position, first.compared);
-                count += append_block_pair<Level>(characters_ + count, position + 2 * block_size, second.compared);
-                position += 4 * block_size;
-            }
-        }
-        while (static_cast<std::size_t>(end - position) >= 2 * block_size && limit - count >= 2 * block_size) {
-            const block_roles pair = classify_block_pair<Level, ranges>(position);
-            if (pair.line_end != 0) {
+        // Blocks with no line end while there is room for a whole one: no test of the count.
+        while (static_cast<std::size_t>(end - position) >= simd::block_bytes && limit - count >= simd::block_bytes) {
+            const block_roles block = classify_block<Level, ranges>(position);
+            if (block.line_end != 0) {
                 break;
             }
-            count += append_block_pair<Level>(characters_ + count, position, pair.compared);
-            position += 2 * block_size;
+            count += simd::compress_store<Level>(characters_ + count, position, block.compared);
+            position += simd::block_bytes;
         }
-        while (!stopped && static_cast<std::size_t>(end - position) >= block_size) {
+        while (!stopped && static_cast<std::size_t>(end - position) >= simd::block_bytes) {
             const block_roles block = classify_block<Level, ranges>(position);
-            if (block.line_end == 0 && (block.compared == 0 || limit - count >= block_size)) {
-                count += append_block<Level>(characters_ + count, position, block.compared);
-                position += block_size;
+            const std::uint64_t before_line_end = (block.line_end & (0 - block.line_end)) - 1U;
+            const std::uint64_t kept = block.compared & before_line_end;
+            // Compressed whole, into the room after the staged characters that any block has.
+            const std::size_t kept_count = simd::compress_store<Level>(characters_ + count, position, kept);
+            const std::size_t room = limit - count;
+            if (kept_count >= room) {
+                // The limit falls in this block: its first `room` compared bytes are the last staged.
+                const std::uint64_t taken =
+                    kept_count == room ? kept : simd::lowest_set_bits<Level>(kept, static_cast<unsigned>(room));
+                count += room;
+                position += taken == 0 ? 0 : 64 - std::countl_zero(taken);
+                stopped = true;
             } else {
-                stopped = pack_bytes(position, position + block_size, count, limit);
+                count += kept_count;
+                if (block.line_end != 0) {
+                    characters_[count++] = staged_line_end;
+                    position += std::countr_zero(block.line_end) + 1;
+                    stopped = true;
+                } else {
+                    position += simd::block_bytes;
+                }
             }
         }
         if (!stopped) {
@@ -410,7 +172,7 @@ private:
         return count == limit;
     }
 
-    unsigned char characters_[capacity + block_size];
+    unsigned char characters_[capacity + simd::block_bytes]; // a compress may store a whole block
     std::size_t count_ = 0;
     std::size_t next_ = 0;
     const unsigned char* origin_ = nullptr; // the side's next byte when the staged characters began

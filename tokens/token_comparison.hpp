@@ -4,7 +4,8 @@
 #include "core/processor_features.hpp"
 #include "core/rules.hpp"
 #include "input/input_stream.hpp"
-#include "tokens/token_compress.hpp"
+#include "simd/compress.hpp"
+#include "simd/levels.hpp"
 #include "tokens/token_pair.hpp"
 #include "tokens/token_rule_settings.hpp"
 #include "tokens/token_scan.hpp"
@@ -185,7 +186,7 @@ struct compressed_block {
     std::uint64_t keep = 0;
     std::uint64_t starts = 0;
     std::size_t count = 0;
-    std::array<unsigned char, compressed_capacity> bytes{};
+    std::array<unsigned char, simd::block_bytes> bytes{};
 };
 
 inline constexpr std::array<unsigned char, 64> line_feeds = [] {
@@ -202,9 +203,8 @@ template <kernel_level Level>
     const std::uint64_t space = space_bytes<Level>(block);
     const std::uint64_t starts = ~space & ((space << 1U) | 1U);
     compressed.keep = spacing == token_spacing::lines ? ~space | equal_bytes<Level>(block, line_feeds.data()) : ~space;
-    compressed.starts = extract_bits<Level>(starts, compressed.keep);
-    compressed.count = static_cast<unsigned>(std::popcount(compressed.keep));
-    compress_bytes<Level>(block, compressed.keep, compressed.bytes.data());
+    compressed.starts = simd::gathered_bits<Level>(starts, compressed.keep);
+    compressed.count = simd::compress_store<Level>(compressed.bytes.data(), block, compressed.keep);
 }
 
 // What a block of each side passed over: how far each side moves on, to the start of the last
@@ -239,8 +239,8 @@ template <kernel_level Level, token_bytes Bytes>
         return {};
     }
     const auto last = static_cast<unsigned>(63 - std::countl_zero(starts));
-    return {.player_bytes = ranked_bit<Level>(from_player.keep, last),
-            .answer_bytes = ranked_bit<Level>(from_answer.keep, last),
+    return {.player_bytes = simd::ranked_bit<Level>(from_player.keep, last),
+            .answer_bytes = simd::ranked_bit<Level>(from_answer.keep, last),
             .tokens = static_cast<unsigned>(std::popcount(starts)) - 1U};
 }
 
@@ -408,65 +408,26 @@ template <token_bytes Bytes, step_count Count, kernel_level Level>
     }
 }
 
-// The loop once for each level and byte comparison, each compiled whole for its instructions.
+// The kernel table's body: the loop of one byte comparison and step count, compiled whole for
+// each level's instructions.
 template <token_bytes Bytes, step_count Count>
-[[gnu::flatten]] comparison_outcome compare_tokens_plain(input_stream& player, input_stream& answer,
+struct token_kernel {
+    template <kernel_level Level>
+    [[gnu::always_inline]] static comparison_outcome run(input_stream& player, input_stream& answer,
                                                          const token_rule_settings& settings, token_judgement& deciding)
-{
-    return compare_tokens_at<Bytes, Count, kernel_level::plain>(player, answer, settings, deciding);
-}
-
-#if defined(__x86_64__)
-template <token_bytes Bytes, step_count Count>
-[[gnu::flatten]] comparison_outcome compare_tokens_sse2(input_stream& player, input_stream& answer,
-                                                        const token_rule_settings& settings, token_judgement& deciding)
-{
-    return compare_tokens_at<Bytes, Count, kernel_level::sse2>(player, answer, settings, deciding);
-}
-
-template <token_bytes Bytes, step_count Count>
-[[gnu::target("ssse3"), gnu::flatten]] comparison_outcome
-compare_tokens_ssse3(input_stream& player, input_stream& answer, const token_rule_settings& settings,
-                     token_judgement& deciding)
-{
-    return compare_tokens_at<Bytes, Count, kernel_level::ssse3>(player, answer, settings, deciding);
-}
-
-template <token_bytes Bytes, step_count Count>
-[[gnu::target("avx2,bmi,bmi2,popcnt"), gnu::flatten]] comparison_outcome
-compare_tokens_avx2(input_stream& player, input_stream& answer, const token_rule_settings& settings,
-                    token_judgement& deciding)
-{
-    return compare_tokens_at<Bytes, Count, kernel_level::avx2>(player, answer, settings, deciding);
-}
-#endif
-
-#if defined(__aarch64__)
-template <token_bytes Bytes, step_count Count>
-[[gnu::flatten]] comparison_outcome compare_tokens_neon(input_stream& player, input_stream& answer,
-                                                        const token_rule_settings& settings, token_judgement& deciding)
-{
-    return compare_tokens_at<Bytes, Count, kernel_level::neon>(player, answer, settings, deciding);
-}
-#endif
-
-using token_comparison_function = comparison_outcome (*)(input_stream&, input_stream&, const token_rule_settings&,
-                                                         token_judgement&);
-
-// The loops by level, indexed by kernel_level.
-template <token_bytes Bytes, step_count Count>
-inline constexpr std::array<token_comparison_function, 5> token_comparisons
-{
-    compare_tokens_plain<Bytes, Count>,
-#if defined(__x86_64__)
-        compare_tokens_sse2<Bytes, Count>, compare_tokens_ssse3<Bytes, Count>, compare_tokens_avx2<Bytes, Count>,
-        nullptr,
-#elif defined(__aarch64__)
-        nullptr, nullptr, nullptr, compare_tokens_neon<Bytes, Count>,
-#else
-        nullptr, nullptr, nullptr, nullptr,
-#endif
+    {
+        return compare_tokens_at<Bytes, Count, Level>(player, answer, settings, deciding);
+    }
 };
+
+template <token_bytes Bytes, step_count Count>
+comparison_outcome compare_tokens_by(input_stream& player, input_stream& answer, const token_rule_settings& settings,
+                                     token_judgement& deciding)
+{
+    return simd::chosen_entry<token_kernel<Bytes, Count>,
+                              comparison_outcome(input_stream&, input_stream&, const token_rule_settings&,
+                                                 token_judgement&)>()(player, answer, settings, deciding);
+}
 
 } // namespace token_detail
 
@@ -479,11 +440,10 @@ comparison_outcome compare_tokens(input_stream& player, input_stream& answer, co
                                   token_judgement& deciding)
 {
     using namespace token_detail;
-    const auto level = static_cast<std::size_t>(chosen_kernel_level());
     if (settings.pair.case_sensitive) {
-        return token_comparisons<token_bytes::exact, Count>[level](player, answer, settings, deciding);
+        return compare_tokens_by<token_bytes::exact, Count>(player, answer, settings, deciding);
     }
-    return token_comparisons<token_bytes::case_folded, Count>[level](player, answer, settings, deciding);
+    return compare_tokens_by<token_bytes::case_folded, Count>(player, answer, settings, deciding);
 }
 
 template <step_count Count = step_count::kept>

@@ -2,6 +2,7 @@
 
 #include "core/processor_features.hpp"
 #include "numbers/number_text_scan.hpp"
+#include "simd/block.hpp"
 
 #include <bit>
 #include <cstddef>
@@ -9,7 +10,7 @@
 
 // The token rules' scan over bytes that are the same on both sides, exactly or with letter case
 // folded, counting the tokens that begin on the way. The byte classes and the exact equality
-// are the number kernels'; the folded equality has one kernel per level here.
+// are the number kernels'; the folded equality is written here over the vector layer's blocks.
 
 namespace token_detail {
 
@@ -26,86 +27,14 @@ constexpr unsigned folded(unsigned byte)
 } // namespace token_detail
 
 // Bit i tells whether byte i of the 64 at `left` and at `right` are the same once ASCII letters
-// are folded to lower case.
-inline std::uint64_t folded_equal_bytes_plain(const unsigned char* left, const unsigned char* right)
-{
-    std::uint64_t equal = 0;
-    for (unsigned index = 0; index < 64; ++index) {
-        const bool same = token_detail::folded(left[index]) == token_detail::folded(right[index]);
-        equal |= same ? std::uint64_t{1} << index : 0;
-    }
-    return equal;
-}
-
-#if defined(__x86_64__)
-inline __m128i folded_sse2(__m128i bytes)
-{
-    using namespace number_detail;
-    return _mm_or_si128(bytes, _mm_and_si128(in_byte_range_sse2(bytes, 'A', 26), _mm_set1_epi8(0x20)));
-}
-
-inline std::uint64_t folded_equal_bytes_sse2(const unsigned char* left, const unsigned char* right)
-{
-    using namespace number_detail;
-    std::uint64_t equal = 0;
-    for (unsigned part = 0; part < 4; ++part) {
-        const std::size_t at = std::size_t{16} * part;
-        equal |=
-            lane_bits_sse2(_mm_cmpeq_epi8(folded_sse2(load_sse2(left + at)), folded_sse2(load_sse2(right + at))), part);
-    }
-    return equal;
-}
-
-[[gnu::target("avx2")]] inline __m256i folded_avx2(__m256i bytes)
-{
-    using namespace number_detail;
-    return _mm256_or_si256(bytes, _mm256_and_si256(in_byte_range_avx2(bytes, 'A', 26), _mm256_set1_epi8(0x20)));
-}
-
-[[gnu::target("avx2")]] inline std::uint64_t folded_equal_bytes_avx2(const unsigned char* left,
-                                                                     const unsigned char* right)
-{
-    using namespace number_detail;
-    return lane_bits_avx2(_mm256_cmpeq_epi8(folded_avx2(load_avx2(left)), folded_avx2(load_avx2(right))), 0) |
-           lane_bits_avx2(_mm256_cmpeq_epi8(folded_avx2(load_avx2(left + 32)), folded_avx2(load_avx2(right + 32))), 1);
-}
-#endif
-
-#if defined(__aarch64__)
-inline uint8x16_t folded_neon(uint8x16_t bytes)
-{
-    return vorrq_u8(bytes, vandq_u8(number_detail::in_byte_range_neon(bytes, 'A', 26), vdupq_n_u8(0x20)));
-}
-
-inline std::uint64_t folded_equal_bytes_neon(const unsigned char* left, const unsigned char* right)
-{
-    uint8x16_t equal[4];
-    for (unsigned part = 0; part < 4; ++part) {
-        const std::size_t at = std::size_t{16} * part;
-        equal[part] = vceqq_u8(folded_neon(vld1q_u8(left + at)), folded_neon(vld1q_u8(right + at)));
-    }
-    return number_detail::lane_bits_neon(equal[0], equal[1], equal[2], equal[3]);
-}
-#endif
-
+// are folded to lower case: equal, or a letter of either case against the same of the other.
 template <kernel_level Level>
-inline std::uint64_t folded_equal_bytes(const unsigned char* left, const unsigned char* right)
+[[gnu::always_inline]] inline std::uint64_t folded_equal_bytes(const unsigned char* left, const unsigned char* right)
 {
-    constexpr kernel_level level = number_kernel_level(Level);
-#if defined(__x86_64__)
-    if constexpr (level == kernel_level::sse2) {
-        return folded_equal_bytes_sse2(left, right);
-    } else if constexpr (level == kernel_level::avx2) {
-        return folded_equal_bytes_avx2(left, right);
-    } else
-#elif defined(__aarch64__)
-    if constexpr (level == kernel_level::neon) {
-        return folded_equal_bytes_neon(left, right);
-    } else
-#endif
-    {
-        return folded_equal_bytes_plain(left, right);
-    }
+    const simd::block<Level> left_block(left);
+    const simd::block<Level> right_block(right);
+    const simd::lanes<Level> letter = left_block.in_range('A', 26) | left_block.in_range('a', 26);
+    return (left_block.equal(right_block) | (left_block.xor_equal(right_block, 0x20) & letter)).bits();
 }
 
 // How the scan compares the two sides' bytes.

@@ -2,6 +2,7 @@
 
 #include "core/processor_features.hpp"
 #include "numbers/number_text_scan.hpp"
+#include "support/kernel_levels.hpp"
 
 #include <array>
 #include <utility>
@@ -39,6 +40,7 @@ constexpr auto number_kernels_of(std::index_sequence<Index...> /*levels*/)
 // The kernels of every compiled level that this processor runs, plain first.
 inline std::vector<number_kernels> runnable_number_kernels()
 {
+    report_skipped_kernel_levels();
     static constexpr auto compiled = number_kernels_of(std::make_index_sequence<compiled_kernel_levels.size()>());
     std::vector<number_kernels> runnable;
     for (const number_kernels& kernels : compiled) {
