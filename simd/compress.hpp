@@ -22,22 +22,6 @@ namespace simd {
 
 namespace compress_detail {
 
-// Stores the kept bytes one by one; every byte is stored, and the count moves on past the kept
-// ones only, so that no branch depends on the mask.
-inline std::size_t compress_bit_by_bit(unsigned char* out, const unsigned char* bytes, std::uint64_t keep)
-{
-    if (keep == ~std::uint64_t{0}) {
-        std::memcpy(out, bytes, 64);
-        return 64;
-    }
-    std::size_t count = 0;
-    for (std::size_t index = 0; index < 64; ++index) {
-        out[count] = bytes[index];
-        count += (keep >> index) & 1U;
-    }
-    return count;
-}
-
 // For each 8-bit mask, the byte shuffles that gather to the front the bytes whose bits are set,
 // from the first or from the second half of sixteen bytes, and the number of those bytes: a
 // count from the table where the level has no population count instruction.
@@ -66,6 +50,29 @@ constexpr half_block_gathers make_half_block_gathers()
 }
 
 inline constexpr half_block_gathers gathers = make_half_block_gathers();
+
+// Stores the kept bytes one by one; every byte is stored, and the count moves on past the kept
+// ones only, so that no branch depends on the mask. Each eighth of the block has a count of its
+// own, which starts where the eighths before end, so that the eighths' stores do not wait for
+// one another.
+inline std::size_t compress_bit_by_bit(unsigned char* out, const unsigned char* bytes, std::uint64_t keep)
+{
+    if (keep == ~std::uint64_t{0}) {
+        std::memcpy(out, bytes, 64);
+        return 64;
+    }
+    std::size_t eighth_start = 0;
+    for (unsigned eighth = 0; eighth < 8; ++eighth) {
+        const auto mask = static_cast<unsigned>((keep >> (8U * eighth)) & 0xFFU);
+        std::size_t count = 0;
+        for (unsigned index = 0; index < 8; ++index) {
+            out[eighth_start + count] = bytes[(8 * eighth) + index];
+            count += (mask >> index) & 1U;
+        }
+        eighth_start += gathers.count[mask];
+    }
+    return eighth_start;
+}
 
 // Where the kept bytes before byte 8 * eighth end: the stores of a block's eighths go there, at
 // offsets the mask alone gives, so that no store waits for another.

@@ -111,6 +111,15 @@ private:
         const unsigned char* position = side.begin();
         const unsigned char* const end = side.end();
         bool stopped = false;
+        // Blocks with no line end while there is room for a whole one: no test of the count.
+        while (static_cast<std::size_t>(end - position) >= simd::block_bytes && limit - count >= simd::block_bytes) {
+            const block_roles block = classify_block<Level, ranges>(position);
+            if (block.line_end != 0) {
+                break;
+            }
+            count += simd::compress_store<Level>(characters_ + count, position, block.compared);
+            position += simd::block_bytes;
+        }
         while (!stopped && static_cast<std::size_t>(end - position) >= simd::block_bytes) {
             const block_roles block = classify_block<Level, ranges>(position);
             const std::uint64_t before_line_end = (block.line_end & (0 - block.line_end)) - 1U;
