@@ -9,8 +9,8 @@
 #include "tokens/token_comparison.hpp"
 
 #include <algorithm>
-#include <gtest/gtest.h>
 #include <cctype>
+#include <gtest/gtest.h>
 #include <optional>
 #include <random>
 #include <string>
@@ -342,10 +342,11 @@ std::string printed_within(const std::pair<std::string, bool>& real, std::mt1993
     return printed;
 }
 
-// The answer's real as a wrong output gives it: a digit more in front, a sign more or a word.
-std::string printed_wrong(const std::string& real, std::mt19937& random)
+// The answer's real as a wrong output gives it, one of three ways: a digit more in front, a sign
+// more or a word.
+std::string printed_wrong(const std::string& real, unsigned way)
 {
-    switch (random() % 3) {
+    switch (way % 3) {
     case 0:
         return real.front() == '-' ? "-1" + real.substr(1) : "1" + real;
     case 1:
@@ -391,16 +392,17 @@ TEST(TokenRules, JudgeRowsOfRealsThatDifferInEveryTokenAsTheModelDoes)
     std::mt19937 random(20261219);
     std::vector<std::pair<std::string, std::string>> files;
     for (int file = 0; file < 24; ++file) {
-        const int tokens = 400;
-        const auto wrong_at = static_cast<int>(random() % (2 * tokens)); // none in half the files
+        const std::uint_fast32_t tokens = 400;
+        const auto wrong_at = random() % (tokens + tokens); // none in half the files
         const bool other_spaces = file % 4 == 0;
         std::string player;
         std::string answer;
-        for (int token = 0; token < tokens; ++token) {
+        for (std::uint_fast32_t token = 0; token < tokens; ++token) {
             const std::pair<std::string, bool> real = random_real(random);
             const char space = random() % 4 == 0 ? ' ' : '\n';
             answer += real.first + space;
-            player += token == wrong_at ? printed_wrong(real.first, random) : printed_within(real, random);
+            player += token == wrong_at ? printed_wrong(real.first, static_cast<unsigned>(random()))
+                                        : printed_within(real, random);
             player += other_spaces && random() % 50 == 0 ? '\t' : space;
         }
         files.emplace_back(std::move(player), std::move(answer));

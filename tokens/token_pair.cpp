@@ -635,8 +635,8 @@ const unsigned char* read_digit_run(const unsigned char* position, const unsigne
 // Reads the token at `begin` as a short number within [begin, end), where `data_ends` tells
 // whether the data end at `end`. Gives where the token ends; null where it is no short number or
 // may go on past `end`. Steps through the token's parts one run of digits at a time.
-const unsigned char* read_short_number_stepwise(const unsigned char* begin, const unsigned char* end,
-                                                bool data_ends, short_number& number)
+const unsigned char* read_short_number_stepwise(const unsigned char* begin, const unsigned char* end, bool data_ends,
+                                                short_number& number)
 {
     const unsigned char* position = begin;
     if (position != end && number_detail::is_sign(*position)) {
@@ -730,16 +730,14 @@ constexpr std::array<std::uint64_t, short_digits + 1> powers_of_ten = [] {
     const auto integer_digits = static_cast<unsigned>(std::countr_zero(stops));
     const bool point = integer_digits < plain_decimal_window && digits[integer_digits] == '.';
     const unsigned fraction_start = integer_digits + (point ? 1 : 0);
-    const unsigned fraction_digits =
-        point ? static_cast<unsigned>(std::countr_zero(stops >> fraction_start)) : 0;
+    const unsigned fraction_digits = point ? static_cast<unsigned>(std::countr_zero(stops >> fraction_start)) : 0;
     const unsigned token_end = fraction_start + fraction_digits;
     if (integer_digits + fraction_digits > short_digits || integer_digits + fraction_digits == 0 ||
         token_end >= plain_decimal_window || !number_detail::is_space(digits[token_end])) {
         return nullptr;
     }
     number.value.negative = signed_token && *begin == '-';
-    number.value.magnitude = {.digits = digit_string_value(digits, integer_digits) *
-                                            powers_of_ten[fraction_digits] +
+    number.value.magnitude = {.digits = digit_string_value(digits, integer_digits) * powers_of_ten[fraction_digits] +
                                         digit_string_value(digits + fraction_start, fraction_digits),
                               .power = -static_cast<std::int64_t>(fraction_digits)};
     number.integer = !point;
