@@ -99,11 +99,27 @@ const runnable_levels& runnable()
     return found;
 }
 
+// The widest runnable level; in a build for benchmarks of a narrower processor, the widest not
+// wider than the one it names. The plain level, first in the list, is always runnable.
+kernel_level widest_chosen_level()
+{
+#ifdef CHECKERS_WIDEST_KERNEL_LEVEL
+    constexpr kernel_level widest_allowed = kernel_level::CHECKERS_WIDEST_KERNEL_LEVEL;
+    std::size_t index = runnable().count - 1;
+    while (index != 0 && runnable().levels[index] > widest_allowed) {
+        --index;
+    }
+    return runnable().levels[index];
+#else
+    return runnable().levels[runnable().count - 1];
+#endif
+}
+
 // Found at the first use rather than at start-up, so that no constructor of another file can
 // run before it.
 kernel_level& level_in_use()
 {
-    static kernel_level level = runnable().levels[runnable().count - 1];
+    static kernel_level level = widest_chosen_level();
     return level;
 }
 

@@ -9,8 +9,10 @@
 #include "tokens/token_comparison.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <gtest/gtest.h>
 #include <optional>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -268,6 +270,150 @@ TEST(TokenRules, PassTokensSpacedOtherwiseAsTheModelDoesWhereverTheyDiffer)
                             << change.name << " at " << at << ", " << setting.name << ", buffer " << each.buffer << ", "
                             << name_of(level) << ": " << quoted_bytes(*player);
                     }
+                }
+            }
+        }
+    });
+}
+
+} // namespace
+
+namespace {
+
+std::string random_digits(std::mt19937& random, std::size_t count)
+{
+    std::string text;
+    for (std::size_t index = 0; index < count; ++index) {
+        text += static_cast<char>('0' + random() % 10);
+    }
+    return text;
+}
+
+// A real number as programs print them, at least 1 in magnitude with 7 to 12 decimals, or now
+// and then in a rarer form: no integer part, an exponent, an integer, more digits than an
+// integer of 64 bits holds. Gives whether a change of its last decimal stays within 1e-6.
+std::pair<std::string, bool> random_real(std::mt19937& random)
+{
+    std::string real = random() % 3 == 0 ? "-" : "";
+    switch (random() % 12) {
+    case 0:
+        return {real + "." + random_digits(random, 1 + random() % 12), false};
+    case 1:
+        return {real + random_digits(random, 1 + random() % 3) + "." + random_digits(random, 4) + "e-" +
+                    random_digits(random, 1 + random() % 2),
+                false};
+    case 2:
+        return {real + random_digits(random, 1 + random() % 21), false};
+    default:
+        real += static_cast<char>('1' + random() % 9);
+        return {real + random_digits(random, random() % 4) + "." + random_digits(random, 7 + random() % 6), true};
+    }
+}
+
+// The answer's real as an output within 1e-6 of it might give it: the same, with its last
+// decimal changed, with a zero more, or with a plus sign; an integer, now and then, as a real
+// within 1e-6 of it.
+std::string printed_within(const std::pair<std::string, bool>& real, std::mt19937& random)
+{
+    std::string printed = real.first;
+    switch (random() % 4) {
+    case 0:
+        break;
+    case 1:
+        if (real.second) {
+            printed.back() = static_cast<char>('0' + random() % 10);
+        } else if (printed.find_first_of(".e") == std::string::npos && random() % 8 == 0) {
+            printed += ".0000001"; // within the tolerance, but no longer the same integer
+        }
+        break;
+    case 2:
+        if (const std::size_t exponent = printed.find('e'); exponent != std::string::npos) {
+            printed.insert(exponent, 1, '0');
+        } else {
+            printed += printed.find('.') == std::string::npos ? ".0" : "0";
+        }
+        break;
+    default:
+        if (printed[0] != '-') {
+            printed.insert(0, 1, '+');
+        }
+        break;
+    }
+    return printed;
+}
+
+// The answer's real as a wrong output gives it, one of three ways: a digit more in front, a sign
+// more or a word.
+std::string printed_wrong(const std::string& real, unsigned way)
+{
+    switch (way % 3) {
+    case 0:
+        return real.front() == '-' ? "-1" + real.substr(1) : "1" + real;
+    case 1:
+        return "-" + real;
+    default:
+        return "x" + real;
+    }
+}
+
+// Rows of reals that differ within the tolerance in nearly every token, one byte of white space
+// between them, in some rows now and then another, in half of them one wrong number: every pair
+// is judged straight after the last, in buffers that cut the numbers and at every level, and
+// the verdict, the step and the places must be the model's.
+TEST(TokenRules, JudgeRowsOfRealsThatDifferInEveryTokenAsTheModelDoes)
+{
+    std::vector<token_setting_pair> settings;
+    const std::pair<token_spacing, checker_model::model_spacing> spacings[] = {
+        {token_spacing::tokens, checker_model::model_spacing::tokens},
+        {token_spacing::exact, checker_model::model_spacing::exact},
+        {token_spacing::lines, checker_model::model_spacing::lines}};
+    const std::pair<const char*, const char*> tolerances[] = {{"1e-6", nullptr}, {nullptr, "1e-6"}, {"1e-3", "1e-9"}};
+    for (const auto& [real_spacing, model_spacing] : spacings) {
+        for (const auto& [absolute, relative] : tolerances) {
+            for (const bool integers_exact : {false, true}) {
+                token_setting_pair each;
+                each.real.spacing = real_spacing;
+                each.model.spacing = model_spacing;
+                each.real.pair.integers_exact = each.model.pair.integers_exact = integers_exact;
+                if (absolute != nullptr) {
+                    each.real.pair.absolute = parse_tolerance(absolute);
+                    each.model.pair.absolute = absolute;
+                }
+                if (relative != nullptr) {
+                    each.real.pair.relative = parse_tolerance(relative);
+                    each.model.pair.relative = relative;
+                }
+                each.name = std::to_string(static_cast<int>(real_spacing)) + " " + (absolute ? absolute : "-") + " " +
+                            (relative ? relative : "-") + (integers_exact ? " integers" : "");
+                settings.push_back(std::move(each));
+            }
+        }
+    }
+    std::mt19937 random(20261219);
+    std::vector<std::pair<std::string, std::string>> files;
+    for (int file = 0; file < 24; ++file) {
+        const std::uint_fast32_t tokens = 400;
+        const auto wrong_at = random() % (tokens + tokens); // none in half the files
+        const bool other_spaces = file % 4 == 0;
+        std::string player;
+        std::string answer;
+        for (std::uint_fast32_t token = 0; token < tokens; ++token) {
+            const std::pair<std::string, bool> real = random_real(random);
+            const char space = random() % 4 == 0 ? ' ' : '\n';
+            answer += real.first + space;
+            player += token == wrong_at ? printed_wrong(real.first, static_cast<unsigned>(random()))
+                                        : printed_within(real, random);
+            player += other_spaces && random() % 50 == 0 ? '\t' : space;
+        }
+        files.emplace_back(std::move(player), std::move(answer));
+    }
+    at_every_kernel_level([&](kernel_level level) {
+        for (const token_setting_pair& setting : settings) {
+            for (const auto& [player, answer] : files) {
+                const comparison_outcome expected = checker_model::compare_token_files(player, answer, setting.model);
+                for (const std::size_t buffer : {std::size_t{4096}, std::size_t{61}}) {
+                    EXPECT_EQ(described(judged(player, answer, setting.real, {}, buffer)), described(expected))
+                        << setting.name << ", buffer " << buffer << ", " << name_of(level);
                 }
             }
         }

@@ -15,6 +15,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace token_detail {
 
@@ -349,6 +350,30 @@ inline bool pair_accepted_from_start(input_stream& player, input_stream& answer,
     return deciding.accepted();
 }
 
+// After a pair accepted, judges on the pairs of short numbers that follow, each parted from
+// the last by one byte of white space that the spacing accepts on both sides, while they are
+// accepted and differ as text: lists of real numbers that differ within the tolerance in
+// nearly every token would otherwise start a scan, a stop and a search for each pair. Leaves
+// the streams after the last pair accepted; a pair alike as text hands back to the scan.
+inline void accept_following_short_numbers(input_stream& player, input_stream& answer, token_walk& walk,
+                                           const token_rule_settings& settings, token_judgement& deciding)
+{
+    while (player.available() >= 2 && answer.available() >= 2) {
+        const unsigned char* const p = player.begin();
+        const unsigned char* const a = answer.begin();
+        const bool one_space_each = is_space(p[0]) && is_space(a[0]) && !is_space(p[1]) && !is_space(a[1]);
+        if (!one_space_each || (p[0] != a[0] && settings.spacing != token_spacing::tokens) ||
+            !judge_short_numbers(p + 1, player, a + 1, answer, settings.pair, deciding)) {
+            return;
+        }
+        ++walk.steps;
+        const auto player_length = static_cast<std::size_t>(player.begin() - p);
+        if (player_length == static_cast<std::size_t>(answer.begin() - a) && std::memcmp(p, a, player_length) == 0) {
+            return;
+        }
+    }
+}
+
 // The comparison at one level: identical stretches (under the case setting) are passed over by
 // the scan, which counts the tokens that begin in them; where the bytes differ, the current
 // token, or the white space between tokens, is judged on its own, and the scan goes on.
@@ -381,6 +406,7 @@ template <token_bytes Bytes, step_count Count, kernel_level Level>
                                           .player = {.offset = walk.player_run, .held = held_kind::token},
                                           .answer = {.offset = walk.answer_run, .held = held_kind::token}};
             }
+            accept_following_short_numbers(player, answer, walk, settings, deciding);
             walk.at_run_start(player, answer);
             continue;
         }
@@ -403,6 +429,7 @@ template <token_bytes Bytes, step_count Count, kernel_level Level>
                                           .player = {.offset = player_before, .held = held_kind::token},
                                           .answer = {.offset = answer_before, .held = held_kind::token}};
             }
+            accept_following_short_numbers(player, answer, walk, settings, deciding);
             walk.at_run_start(player, answer);
         }
     }

@@ -634,9 +634,9 @@ const unsigned char* read_digit_run(const unsigned char* position, const unsigne
 
 // Reads the token at `begin` as a short number within [begin, end), where `data_ends` tells
 // whether the data end at `end`. Gives where the token ends; null where it is no short number or
-// may go on past `end`.
-const unsigned char* read_short_number(const unsigned char* begin, const unsigned char* end, bool data_ends,
-                                       short_number& number)
+// may go on past `end`. Steps through the token's parts one run of digits at a time.
+const unsigned char* read_short_number_stepwise(const unsigned char* begin, const unsigned char* end, bool data_ends,
+                                                short_number& number)
 {
     const unsigned char* position = begin;
     if (position != end && number_detail::is_sign(*position)) {
@@ -679,6 +679,80 @@ const unsigned char* read_short_number(const unsigned char* begin, const unsigne
                                        static_cast<std::int64_t>(fraction_digits)};
     number.integer = !point && !has_exponent;
     return position;
+}
+
+// The bytes a decimal of the common form is read from at once: a sign, 19 digits, a point and
+// the byte after them fit, with room to spare. Its digits are read a word at a time, so that
+// the buffer must hold a word more after the window.
+constexpr std::size_t plain_decimal_window = 24;
+constexpr std::size_t plain_decimal_reach = 1 + plain_decimal_window + 8;
+
+constexpr std::array<std::uint64_t, short_digits + 1> powers_of_ten = [] {
+    std::array<std::uint64_t, short_digits + 1> powers{};
+    std::uint64_t power = 1;
+    for (std::uint64_t& entry : powers) {
+        entry = power;
+        power *= 10;
+    }
+    return powers;
+}();
+
+// One bit for each byte of `word` that is not a digit, byte i's as bit i.
+[[gnu::always_inline]] inline unsigned non_digit_byte_mask(std::uint64_t word)
+{
+    constexpr std::uint64_t gather_low_bits = 0x0102040810204080U;
+    return static_cast<unsigned>(((number_detail::non_digit_bits(word) >> 7U) * gather_low_bits) >> 56U);
+}
+
+// The value of the `count` (at most 19) digits at `digits`, which the window holds.
+[[gnu::always_inline]] inline std::uint64_t digit_string_value(const unsigned char* digits, unsigned count)
+{
+    std::uint64_t value = 0;
+    for (; count > 8; count -= 8, digits += 8) {
+        value = value * small_powers_of_ten[8] + digits_value(number_detail::load_word(digits), 8);
+    }
+    return count == 0 ? value
+                      : value * small_powers_of_ten[count] + digits_value(number_detail::load_word(digits), count);
+}
+
+// Reads the token at `begin`, whose buffer holds at least its reach, as a decimal
+// of the common form, [sign] digits [. digits] ended by white space, from a mask of the window's
+// digit bytes: no branch depends on how many digits each part has. Gives where the token ends;
+// null where it has another form, which the stepwise reading then takes.
+[[gnu::always_inline]] inline const unsigned char* read_plain_decimal(const unsigned char* begin, short_number& number)
+{
+    const bool signed_token = number_detail::is_sign(*begin);
+    const unsigned char* const digits = begin + (signed_token ? 1 : 0);
+    const unsigned stops = non_digit_byte_mask(number_detail::load_word(digits)) |
+                           (non_digit_byte_mask(number_detail::load_word(digits + 8)) << 8U) |
+                           (non_digit_byte_mask(number_detail::load_word(digits + 16)) << 16U) |
+                           (1U << plain_decimal_window);
+    const auto integer_digits = static_cast<unsigned>(std::countr_zero(stops));
+    const bool point = integer_digits < plain_decimal_window && digits[integer_digits] == '.';
+    const unsigned fraction_start = integer_digits + (point ? 1 : 0);
+    const unsigned fraction_digits = point ? static_cast<unsigned>(std::countr_zero(stops >> fraction_start)) : 0;
+    const unsigned token_end = fraction_start + fraction_digits;
+    if (integer_digits + fraction_digits > short_digits || integer_digits + fraction_digits == 0 ||
+        token_end >= plain_decimal_window || !number_detail::is_space(digits[token_end])) {
+        return nullptr;
+    }
+    number.value.negative = signed_token && *begin == '-';
+    number.value.magnitude = {.digits = digit_string_value(digits, integer_digits) * powers_of_ten[fraction_digits] +
+                                        digit_string_value(digits + fraction_start, fraction_digits),
+                              .power = -static_cast<std::int64_t>(fraction_digits)};
+    number.integer = !point;
+    return digits + token_end;
+}
+
+const unsigned char* read_short_number(const unsigned char* begin, const unsigned char* end, bool data_ends,
+                                       short_number& number)
+{
+    if (static_cast<std::size_t>(end - begin) >= plain_decimal_reach) {
+        if (const unsigned char* const token_end = read_plain_decimal(begin, number)) {
+            return token_end;
+        }
+    }
+    return read_short_number_stepwise(begin, end, data_ends, number);
 }
 
 // Any pair, read across buffers, with every digit of both numbers taken into account.
