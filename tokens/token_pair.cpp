@@ -585,8 +585,16 @@ struct short_number {
 
 constexpr std::size_t short_exponent_digits = 4;
 
-constexpr std::array<std::uint64_t, 9> small_powers_of_ten{1,       10,        100,        1'000,      10'000,
-                                                           100'000, 1'000'000, 10'000'000, 100'000'000};
+// 10^0 to 10^19, every power a short number's digits reach.
+constexpr std::array<std::uint64_t, short_digits + 1> powers_of_ten = [] {
+    std::array<std::uint64_t, short_digits + 1> powers{};
+    std::uint64_t power = 1;
+    for (std::uint64_t& entry : powers) {
+        entry = power;
+        power *= 10;
+    }
+    return powers;
+}();
 
 // The value of the `count` (1 to 8) digits in the lowest bytes of `word`, the first the most
 // significant: the bytes above them are shifted out, and the pairs, fours and eights of digits
@@ -614,7 +622,7 @@ const unsigned char* read_digit_run(const unsigned char* position, const unsigne
             return nullptr;
         }
         if (run != 0) {
-            value = value * small_powers_of_ten[run] + digits_value(word, run);
+            value = value * powers_of_ten[run] + digits_value(word, run);
             count += run;
         }
         position += run;
@@ -687,16 +695,6 @@ const unsigned char* read_short_number_stepwise(const unsigned char* begin, cons
 constexpr std::size_t plain_decimal_window = 24;
 constexpr std::size_t plain_decimal_reach = 1 + plain_decimal_window + 8;
 
-constexpr std::array<std::uint64_t, short_digits + 1> powers_of_ten = [] {
-    std::array<std::uint64_t, short_digits + 1> powers{};
-    std::uint64_t power = 1;
-    for (std::uint64_t& entry : powers) {
-        entry = power;
-        power *= 10;
-    }
-    return powers;
-}();
-
 // One bit for each byte of `word` that is not a digit, byte i's as bit i.
 [[gnu::always_inline]] inline unsigned non_digit_byte_mask(std::uint64_t word)
 {
@@ -709,10 +707,10 @@ constexpr std::array<std::uint64_t, short_digits + 1> powers_of_ten = [] {
 {
     std::uint64_t value = 0;
     for (; count > 8; count -= 8, digits += 8) {
-        value = value * small_powers_of_ten[8] + digits_value(number_detail::load_word(digits), 8);
+        value = value * powers_of_ten[8] + digits_value(number_detail::load_word(digits), 8);
     }
     return count == 0 ? value
-                      : value * small_powers_of_ten[count] + digits_value(number_detail::load_word(digits), count);
+                      : value * powers_of_ten[count] + digits_value(number_detail::load_word(digits), count);
 }
 
 // Reads the token at `begin`, whose buffer holds at least its reach, as a decimal
