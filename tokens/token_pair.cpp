@@ -709,8 +709,7 @@ constexpr std::size_t plain_decimal_reach = 1 + plain_decimal_window + 8;
     for (; count > 8; count -= 8, digits += 8) {
         value = value * powers_of_ten[8] + digits_value(number_detail::load_word(digits), 8);
     }
-    return count == 0 ? value
-                      : value * powers_of_ten[count] + digits_value(number_detail::load_word(digits), count);
+    return count == 0 ? value : value * powers_of_ten[count] + digits_value(number_detail::load_word(digits), count);
 }
 
 // Reads the token at `begin`, whose buffer holds at least its reach, as a decimal
