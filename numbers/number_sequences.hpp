@@ -509,18 +509,11 @@ struct sequence_kernel {
 
 } // namespace number_sequence_detail
 
-// The levels the number loops have entries of their own for. The 512-bit level runs AVX2's: its
-// own loops were no faster on identical numbers and 10-35% slower on numbers spaced otherwise
-// and with their steps skipped, in process (bench_kernels).
-inline constexpr std::array number_sequence_levels{kernel_level::plain, kernel_level::sse2, kernel_level::avx2,
-                                                   kernel_level::neon};
-
 // Number steps until a pair of numbers differs or both sides have ended, by one rule and step
 // count fixed at compile time: a program holds its own loop at each kernel level and no other.
 template <sequence_rule Rule, step_count Count>
 comparison_outcome compare_number_sequences(input_stream& player, input_stream& answer)
 {
     return simd::chosen_entry<number_sequence_detail::sequence_kernel<Rule, Count>,
-                              comparison_outcome(input_stream&, input_stream&), number_sequence_levels>()(player,
-                                                                                                          answer);
+                              comparison_outcome(input_stream&, input_stream&), number_kernel_levels>()(player, answer);
 }
