@@ -6,9 +6,12 @@
 //
 // Names: <workload>/<rule>/<level>/steps:<kept|skipped>, for example
 // identical_text_lines/page_visible/avx2/steps:kept. Filter them with --benchmark_filter.
+// Beside them, line_ends_counted/<level>: the count of line ends that a judge front-end makes of
+// each buffer it is done with, over a buffer of text lines in the cache (MB of that buffer).
 #include "comparisons/any_rule.hpp"
 #include "core/processor_features.hpp"
 #include "core/rules.hpp"
+#include "input/input_file.hpp"
 #include "input/input_stream.hpp"
 
 #include "random_bits.hpp"
@@ -278,12 +281,30 @@ void register_at_every_level(const workload& load, rule_id rule)
     }
 }
 
-void register_benchmarks(const std::vector<workload>& list)
+void count_line_ends(benchmark::State& state, const std::string& buffer, kernel_level level)
+{
+    force_kernel_level(level);
+    const auto* const bytes = reinterpret_cast<const unsigned char*>(buffer.data());
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(count_newlines(bytes, buffer.size()));
+    }
+    state.counters["MB"] =
+        benchmark::Counter(static_cast<double>(buffer.size()) * static_cast<double>(state.iterations()) / 1e6,
+                           benchmark::Counter::kIsRate);
+}
+
+void register_benchmarks(const std::vector<workload>& list, const std::string& line_count_buffer)
 {
     for (const workload& load : list) {
         for (const rule_id rule : load.rules) {
             register_at_every_level(load, rule);
         }
+    }
+    for (const kernel_level level : runnable_kernel_levels()) {
+        const std::string name = std::string("line_ends_counted/") + name_of(level);
+        benchmark::RegisterBenchmark(name.c_str(), [&line_count_buffer, level](benchmark::State& state) {
+            count_line_ends(state, line_count_buffer, level);
+        });
     }
 }
 
@@ -296,7 +317,8 @@ int main(int argc, char** argv)
         return 1;
     }
     const std::vector<workload> list = workloads();
-    register_benchmarks(list);
+    const std::string line_count_buffer = words_text({" ", "\n"}, block_capacity);
+    register_benchmarks(list, line_count_buffer);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

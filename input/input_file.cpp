@@ -2,19 +2,12 @@
 
 #include "core/processor_features.hpp"
 #include "numbers/number_text_scan.hpp"
+#include "simd/block.hpp"
 #include "simd/levels.hpp"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cstring>
-#include <iterator>
-
-#if defined(__x86_64__)
-#include <immintrin.h>
-#elif defined(__aarch64__)
-#include <arm_neon.h>
-#endif
 
 namespace {
 
@@ -82,79 +75,33 @@ struct class_run_start_kernel {
     }
 };
 
-#if defined(__x86_64__)
-// Each lane of the vectors counts its newlines for up to 255 rounds, then the lanes are summed.
-// Every buffer of a front-end's input is counted once its comparison is done with it, from the
-// cache, so the count is bound by the cache's bandwidth: four vectors a round keep it there.
-[[gnu::target("avx2")]] std::uint64_t count_newlines_avx2(const unsigned char* bytes, std::size_t rounds)
-{
-    constexpr std::size_t round_bytes = 128;
-    const __m256i newline = _mm256_set1_epi8('\n');
-    const __m256i zero = _mm256_setzero_si256();
-    std::uint64_t count = 0;
-    while (rounds != 0) {
-        const std::size_t now = std::min<std::size_t>(rounds, 255);
-        __m256i lanes[4] = {zero, zero, zero, zero};
-        for (std::size_t round = 0; round < now; ++round, bytes += round_bytes) {
-            for (std::size_t vector = 0; vector < std::size(lanes); ++vector) {
-                const __m256i there = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes) + vector);
-                lanes[vector] = _mm256_sub_epi8(lanes[vector], _mm256_cmpeq_epi8(there, newline));
-            }
-        }
-        const __m256i sums =
-            _mm256_add_epi64(_mm256_add_epi64(_mm256_sad_epu8(lanes[0], zero), _mm256_sad_epu8(lanes[1], zero)),
-                             _mm256_add_epi64(_mm256_sad_epu8(lanes[2], zero), _mm256_sad_epu8(lanes[3], zero)));
-        const __m128i halves = _mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
-        count += static_cast<std::uint64_t>(_mm_cvtsi128_si64(halves)) +
-                 static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(halves, halves)));
-        rounds -= now;
-    }
-    return count;
-}
+constexpr std::size_t pair_bytes = 2 * simd::block_bytes;
 
-std::uint64_t count_newlines_sse2(const unsigned char* bytes, std::size_t blocks)
-{
-    const __m128i newline = _mm_set1_epi8('\n');
-    std::uint64_t count = 0;
-    while (blocks != 0) {
-        const std::size_t now = std::min<std::size_t>(blocks, 255);
-        __m128i lane_counts = _mm_setzero_si128();
-        for (std::size_t block = 0; block < now; ++block, bytes += 16) {
-            const __m128i there = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
-            lane_counts = _mm_sub_epi8(lane_counts, _mm_cmpeq_epi8(there, newline));
-        }
-        const __m128i sums = _mm_sad_epu8(lane_counts, _mm_setzero_si128());
-        count += static_cast<std::uint32_t>(_mm_cvtsi128_si32(sums)) +
-                 static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)));
-        blocks -= now;
-    }
-    return count;
-}
-#endif
-
-#if defined(__aarch64__)
-// As the 256-bit count: four vectors of lanes a round, summed before 255 rounds could wrap them.
-std::uint64_t count_newlines_neon(const unsigned char* bytes, std::size_t rounds)
-{
-    constexpr std::size_t round_bytes = 64;
-    const uint8x16_t newline = vdupq_n_u8('\n');
-    std::uint64_t count = 0;
-    while (rounds != 0) {
-        const std::size_t now = std::min<std::size_t>(rounds, 255);
-        uint8x16_t lanes[4] = {vdupq_n_u8(0), vdupq_n_u8(0), vdupq_n_u8(0), vdupq_n_u8(0)};
-        for (std::size_t round = 0; round < now; ++round, bytes += round_bytes) {
-            for (std::size_t vector = 0; vector < std::size(lanes); ++vector) {
-                lanes[vector] = vsubq_u8(lanes[vector], vceqq_u8(vld1q_u8(bytes + 16 * vector), newline));
+// The line ends of whole pairs of 64-byte blocks, counted in byte lanes by two counters that take
+// the blocks in turn, so that the adds of one block do not wait on the last one's. Every buffer
+// of a front-end's input is counted once its comparison is done with it, from the cache, so the
+// count is bound by the cache's bandwidth.
+struct newline_count_kernel {
+    template <kernel_level Level>
+    [[gnu::always_inline]] static std::uint64_t run(const unsigned char* bytes, std::size_t pairs)
+    {
+        using block = simd::block<Level>;
+        using counter = simd::lane_counter<Level>;
+        counter first;
+        counter second;
+        std::uint64_t count = 0;
+        while (pairs != 0) {
+            const std::size_t now = std::min<std::size_t>(pairs, counter::adds_before_take);
+            for (std::size_t pair = 0; pair < now; ++pair, bytes += pair_bytes) {
+                first.add(block(bytes).equal('\n'));
+                second.add(block(bytes + simd::block_bytes).equal('\n'));
             }
+            count += first.take() + second.take();
+            pairs -= now;
         }
-        for (const uint8x16_t lane : lanes) {
-            count += vaddlvq_u8(lane);
-        }
-        rounds -= now;
+        return count;
     }
-    return count;
-}
-#endif
+};
 
 const unsigned char* class_run_start(const unsigned char* begin, const unsigned char* end, byte_class of)
 {
@@ -163,31 +110,16 @@ const unsigned char* class_run_start(const unsigned char* begin, const unsigned 
                               number_kernel_levels>()(begin, end, of);
 }
 
-// The levels the newline count has code of its own for; AVX-512 counts with AVX2's.
-constexpr std::array newline_count_levels{kernel_level::plain, kernel_level::sse2, kernel_level::avx2,
-                                          kernel_level::neon};
-
 } // namespace
 
+// The bytes after the last whole pair are counted here, outside the kernel: clang 14, vectorising
+// such a loop inside the 512-bit entry, stops with an internal error.
 std::uint64_t count_newlines(const unsigned char* bytes, std::size_t length)
 {
-    std::uint64_t count = 0;
-    std::size_t index = 0;
-    [[maybe_unused]] const kernel_level level = simd::serving_level(chosen_kernel_level(), newline_count_levels);
-#if defined(__x86_64__)
-    if (level == kernel_level::avx2) {
-        count += count_newlines_avx2(bytes, length / 128);
-        index = length / 128 * 128;
-    }
-    count += count_newlines_sse2(bytes + index, (length - index) / 16);
-    index += (length - index) / 16 * 16;
-#elif defined(__aarch64__)
-    if (level == kernel_level::neon) {
-        count += count_newlines_neon(bytes, length / 64);
-        index = length / 64 * 64;
-    }
-#endif
-    for (; index < length; ++index) {
+    const std::size_t pairs = length / pair_bytes;
+    std::uint64_t count =
+        simd::chosen_entry<newline_count_kernel, std::uint64_t(const unsigned char*, std::size_t)>()(bytes, pairs);
+    for (std::size_t index = pairs * pair_bytes; index < length; ++index) {
         count += bytes[index] == '\n' ? 1 : 0;
     }
     return count;

@@ -157,7 +157,9 @@ private:
     }
 };
 
-// Counts the lanes set in many rounds: here the population count of their high bits.
+// Counts the lanes set in many rounds: the high bits of each word, moved to the bottom of their
+// bytes and summed into the top byte by one multiply, since this level's instructions may have
+// no population count.
 class plain_counter {
 public:
     using lanes = plain_lanes;
@@ -166,7 +168,7 @@ public:
     void add(const lanes& counted)
     {
         for (const std::uint64_t word : counted.high) {
-            count_ += static_cast<unsigned>(std::popcount(word));
+            count_ += (word >> 7U) * plain_detail::low_bits >> 56U;
         }
     }
     std::uint64_t take()

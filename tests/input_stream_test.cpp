@@ -69,17 +69,19 @@ TEST(InputStream, ReadsOnlyWhenTheBufferIsEmpty)
     EXPECT_EQ(source.consumed(), 2U);
 }
 
-// The vector counts keep a byte per lane, summed before 255 rounds could wrap it (16 bytes a
-// round in 128-bit vectors, 128 in the four 256-bit ones): long runs of line ends, and other bytes
-// between them, at lengths on both sides of each summing point, at every kernel level.
+// The vector counts keep a byte per lane in two counters that take 64-byte blocks in turn, summed
+// every 63 pairs of blocks at SSE2 and NEON and every 127 at AVX2, before a lane could wrap: long
+// runs of line ends, and other bytes between them, at lengths on both sides of each summing
+// point, at every kernel level.
 TEST(CountNewlines, CountsEveryLineEndOfLongRuns)
 {
-    constexpr std::size_t narrow = std::size_t{16} * 255;
-    constexpr std::size_t wide = std::size_t{128} * 255;
+    constexpr std::size_t pair = 128;
+    constexpr std::size_t narrow = pair * 63;
+    constexpr std::size_t wide = pair * 127;
     at_every_kernel_level([&](kernel_level level) {
         for (const std::size_t length :
-             {std::size_t{0}, std::size_t{15}, std::size_t{16}, narrow - 1, narrow, narrow + 1, narrow * 2 + 17,
-              narrow * 5 + 3, wide - 1, wide, wide + 1, wide * 3 + 129}) {
+             {std::size_t{0}, std::size_t{63}, std::size_t{64}, pair - 1, pair, pair + 1, narrow - 1, narrow,
+              narrow + 1, narrow * 2 + 17, wide - 1, wide, wide + 1, wide * 3 + 129}) {
             const std::vector<unsigned char> newlines(length, '\n');
             EXPECT_EQ(count_newlines(newlines.data(), length), length) << length << " line ends, " << name_of(level);
             std::vector<unsigned char> every_third(length, 'x');
