@@ -204,14 +204,19 @@ std::vector<workload> workloads()
     const std::string digits = random_digits(250000);
 
     std::vector<workload> list;
-    list.push_back(
-        {"identical_text_lines", repeated(lines), repeated(lines), {rule_id::page_verbatim, rule_id::page_visible}});
+    list.push_back({"identical_text_lines",
+                    repeated(lines),
+                    repeated(lines),
+                    {rule_id::page_verbatim, rule_id::page_visible, rule_id::tokens}});
     list.push_back({"identical_text_one_line",
                     repeated(one_line),
                     repeated(one_line),
                     {rule_id::line_verbatim, rule_id::line_visible}});
     auto [spaced_lines, wide_spaced_lines] = repeated_pair(lines, wide_lines);
-    list.push_back({"spaced_text_lines_lf_vs_double_crlf", spaced_lines, wide_spaced_lines, {rule_id::page_visible}});
+    list.push_back({"spaced_text_lines_lf_vs_double_crlf",
+                    spaced_lines,
+                    wide_spaced_lines,
+                    {rule_id::page_visible, rule_id::tokens, rule_id::token_lines}});
     auto [spaced_line, wide_spaced_line] = repeated_pair(one_line, wide_one_line);
     list.push_back({"spaced_text_one_line_vs_double_cr_tab", spaced_line, wide_spaced_line, {rule_id::line_visible}});
     list.push_back({"identical_numbers",

@@ -148,11 +148,12 @@ TEST(TokenRules, JudgeTokensThatDifferAfterACommonPrefixAcrossRefills)
 namespace {
 
 // The text of the block sweep: short tokens of letters of both cases, digits and points on
-// lines, with a token longer than a block among them.
+// lines, more of them than a round of the pass over tokens spaced otherwise takes (two blocks),
+// with a token longer than a round among them.
 std::string sweep_text()
 {
-    return "ab C1 d.5 EfG 7 hi\nJk 0.25 L mn Op 3e1 q\nR s T " + std::string(70, 'u') +
-           " Vw 12 x.Y z\nAa bB 9 .5 cc D\nee F 1 g";
+    return "ab C1 d.5 EfG 7 hi\nJk 0.25 L mn Op 3e1 q\nR s T Uu vV 4 w.x Yz\n5 AbC d 6.0 Ee f\nGh 7 i " +
+           std::string(140, 'u') + " Vw 12 x.Y z\nAa bB 9 .5 cc D\nee F 1 g";
 }
 
 // The same tokens and lines with other white space: doubled spaces and tabs, CR LF.

@@ -181,13 +181,19 @@ inline std::optional<comparison_outcome> judge_between_tokens(input_stream& play
     return std::nullopt;
 }
 
-// One side's block of 64 bytes with its white space dropped (but for line feeds when lines
-// count): the bytes kept, in order, and which of them begin a token.
-struct compressed_block {
-    std::uint64_t keep = 0;
-    std::uint64_t starts = 0;
-    std::size_t count = 0;
-    std::array<unsigned char, simd::block_bytes> bytes{};
+// How many blocks of 64 bytes of each side a round of the pass over alike tokens takes: a round
+// waits on the last one's advance, so that the more bytes it takes, the fewer times it waits.
+inline constexpr std::size_t round_blocks = 2;
+inline constexpr std::size_t round_bytes = round_blocks * simd::block_bytes;
+
+// One side's round of blocks with their white space dropped (but for line feeds when lines
+// count): the bytes kept, in order, each block's after the last's, and for each block which of
+// its bytes it kept, how many, and which of the kept begin a token.
+struct compressed_round {
+    std::array<std::uint64_t, round_blocks> keep{};
+    std::array<std::uint64_t, round_blocks> starts{};
+    std::array<std::size_t, round_blocks> count{};
+    std::array<unsigned char, round_bytes> bytes{};
 };
 
 inline constexpr std::array<unsigned char, 64> line_feeds = [] {
@@ -196,53 +202,124 @@ inline constexpr std::array<unsigned char, 64> line_feeds = [] {
     return bytes;
 }();
 
-// Compresses the block at `block`, whose byte before is white space or a token's end.
+// Compresses the round of blocks at `blocks`, whose byte before is white space or a token's end.
+// Each block's compress may store 64 bytes where its kept ones begin, which the round's bytes
+// hold room for.
 template <kernel_level Level>
-[[gnu::always_inline]] inline void compress_block(const unsigned char* block, token_spacing spacing,
-                                                  compressed_block& compressed)
+[[gnu::always_inline]] inline void compress_round(const unsigned char* blocks, token_spacing spacing,
+                                                  compressed_round& compressed)
 {
-    const std::uint64_t space = space_bytes<Level>(block);
-    const std::uint64_t starts = ~space & ((space << 1U) | 1U);
-    compressed.keep = spacing == token_spacing::lines ? ~space | equal_bytes<Level>(block, line_feeds.data()) : ~space;
-    compressed.starts = simd::gathered_bits<Level>(starts, compressed.keep);
-    compressed.count = simd::compress_store<Level>(compressed.bytes.data(), block, compressed.keep);
+    std::uint64_t space_before = 1;
+    std::size_t stored = 0;
+    for (std::size_t index = 0; index < round_blocks; ++index) {
+        const unsigned char* const block = blocks + index * simd::block_bytes;
+        const std::uint64_t space = space_bytes<Level>(block);
+        const std::uint64_t starts = ~space & ((space << 1U) | space_before);
+        const std::uint64_t keep =
+            spacing == token_spacing::lines ? ~space | equal_bytes<Level>(block, line_feeds.data()) : ~space;
+        compressed.keep[index] = keep;
+        compressed.starts[index] = simd::gathered_bits<Level>(starts, keep);
+        compressed.count[index] = simd::compress_store<Level>(compressed.bytes.data() + stored, block, keep);
+        stored += compressed.count[index];
+        space_before = space >> 63U;
+    }
 }
 
-// What a block of each side passed over: how far each side moves on, to the start of the last
+// The bits of a round's compressed bytes, one word for each 64 of them.
+using round_bits = std::array<std::uint64_t, round_blocks>;
+
+// Each block's bits of its kept bytes, laid end to end as the kept bytes are.
+inline round_bits joined_bits(const compressed_round& compressed, const round_bits& of_blocks)
+{
+    round_bits joined{};
+    std::size_t at = 0;
+    for (std::size_t index = 0; index < round_blocks; ++index) {
+        const std::size_t word = at / 64;
+        const std::size_t shift = at % 64;
+        joined[word] |= of_blocks[index] << shift;
+        if (shift != 0 && word + 1 < round_blocks) {
+            joined[word + 1] |= of_blocks[index] >> (64 - shift);
+        }
+        at += compressed.count[index];
+    }
+    return joined;
+}
+
+inline std::size_t kept_count(const compressed_round& compressed)
+{
+    std::size_t count = 0;
+    for (const std::size_t of_block : compressed.count) {
+        count += of_block;
+    }
+    return count;
+}
+
+// How far into its round a side moves to reach its kept byte of rank `rank`.
+template <kernel_level Level>
+[[gnu::always_inline]] inline std::size_t bytes_before_kept(const compressed_round& compressed, std::size_t rank)
+{
+    std::size_t block = 0;
+    for (; block + 1 < round_blocks && rank >= compressed.count[block]; ++block) {
+        rank -= compressed.count[block];
+    }
+    return block * simd::block_bytes + simd::ranked_bit<Level>(compressed.keep[block], static_cast<unsigned>(rank));
+}
+
+// What a round of each side passed over: how far each side moves on, to the start of the last
 // token both sides agree on, and the tokens before it.
-struct passed_block {
+struct passed_round {
     std::size_t player_bytes = 0;
     std::size_t answer_bytes = 0;
     std::uint64_t tokens = 0;
 };
 
-// The tokens that 64 bytes of each side hold alike: where the two compressed blocks hold the
+// The tokens that a round of each side holds alike: where the two compressed rounds hold the
 // same bytes (under the case setting) and the same token starts, they hold the same tokens, and
 // when lines count the same line feeds between them; every token before the last start in that
 // agreement is passed whole.
 template <kernel_level Level, token_bytes Bytes>
-[[gnu::always_inline]] inline passed_block pass_alike_block(const unsigned char* player, const unsigned char* answer,
-                                                            token_spacing spacing, compressed_block& from_player,
-                                                            compressed_block& from_answer)
+[[gnu::always_inline]] inline passed_round pass_alike_round(const unsigned char* player, const unsigned char* answer,
+                                                            token_spacing spacing, compressed_round& from_player,
+                                                            compressed_round& from_answer)
 {
-    compress_block<Level>(player, spacing, from_player);
-    compress_block<Level>(answer, spacing, from_answer);
-    const std::size_t common = std::min(from_player.count, from_answer.count);
-    const std::uint64_t valid = common == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << common) - 1U;
-    const std::uint64_t matching = Bytes == token_bytes::exact
-                                       ? equal_bytes<Level>(from_player.bytes.data(), from_answer.bytes.data())
-                                       : folded_equal_bytes<Level>(from_player.bytes.data(), from_answer.bytes.data());
-    const std::uint64_t agree = matching & ~(from_player.starts ^ from_answer.starts) & valid;
-    const auto differ = static_cast<unsigned>(std::countr_zero(~agree));
-    const std::uint64_t starts =
-        from_player.starts & (differ == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << differ) - 1U);
+    compress_round<Level>(player, spacing, from_player);
+    compress_round<Level>(answer, spacing, from_answer);
+    const round_bits player_starts = joined_bits(from_player, from_player.starts);
+    const round_bits answer_starts = joined_bits(from_answer, from_answer.starts);
+    const std::size_t common = std::min(kept_count(from_player), kept_count(from_answer));
+    // The player's token starts before the first compressed byte where the two disagree.
+    round_bits passed_starts{};
+    for (std::size_t word = 0; word < round_blocks; ++word) {
+        const std::size_t first = word * simd::block_bytes;
+        const unsigned char* const player_bytes = from_player.bytes.data() + first;
+        const unsigned char* const answer_bytes = from_answer.bytes.data() + first;
+        const std::uint64_t matching = Bytes == token_bytes::exact
+                                           ? equal_bytes<Level>(player_bytes, answer_bytes)
+                                           : folded_equal_bytes<Level>(player_bytes, answer_bytes);
+        const std::size_t valid_count = common > first ? std::min<std::size_t>(common - first, 64) : 0;
+        const std::uint64_t valid = valid_count == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << valid_count) - 1U;
+        const std::uint64_t agree = matching & ~(player_starts[word] ^ answer_starts[word]) & valid;
+        if (agree != ~std::uint64_t{0}) {
+            const auto stop = static_cast<unsigned>(std::countr_zero(~agree));
+            passed_starts[word] = player_starts[word] & ((std::uint64_t{1} << stop) - 1U);
+            break;
+        }
+        passed_starts[word] = player_starts[word];
+    }
+    std::uint64_t starts = 0;
+    std::size_t last = 0;
+    for (std::size_t word = 0; word < round_blocks; ++word) {
+        starts += static_cast<unsigned>(std::popcount(passed_starts[word]));
+        if (passed_starts[word] != 0) {
+            last = word * 64 + static_cast<std::size_t>(63 - std::countl_zero(passed_starts[word]));
+        }
+    }
     if (starts == 0) {
         return {};
     }
-    const auto last = static_cast<unsigned>(63 - std::countl_zero(starts));
-    return {.player_bytes = simd::ranked_bit<Level>(from_player.keep, last),
-            .answer_bytes = simd::ranked_bit<Level>(from_answer.keep, last),
-            .tokens = static_cast<unsigned>(std::popcount(starts)) - 1U};
+    return {.player_bytes = bytes_before_kept<Level>(from_player, last),
+            .answer_bytes = bytes_before_kept<Level>(from_answer, last),
+            .tokens = starts - 1U};
 }
 
 // Passes over one token at `player` and `answer`, which stand between tokens: the white space
@@ -294,18 +371,18 @@ template <token_bytes Bytes, kernel_level Level>
     const unsigned char* a = answer.begin();
     const unsigned char* const player_end = player.end();
     const unsigned char* const answer_end = answer.end();
-    compressed_block from_player;
-    compressed_block from_answer;
+    compressed_round from_player;
+    compressed_round from_answer;
     std::uint64_t passed = 0;
     for (;;) {
-        while (player_end - p >= 64 && answer_end - a >= 64) {
-            const passed_block block = pass_alike_block<Level, Bytes>(p, a, spacing, from_player, from_answer);
-            if (block.tokens == 0) {
+        while (player_end - p >= std::ptrdiff_t{round_bytes} && answer_end - a >= std::ptrdiff_t{round_bytes}) {
+            const passed_round round = pass_alike_round<Level, Bytes>(p, a, spacing, from_player, from_answer);
+            if (round.tokens == 0) {
                 break;
             }
-            p += block.player_bytes;
-            a += block.answer_bytes;
-            passed += block.tokens;
+            p += round.player_bytes;
+            a += round.answer_bytes;
+            passed += round.tokens;
         }
         if (!pass_alike_token<Bytes>(p, player_end, a, answer_end, spacing)) {
             break;
