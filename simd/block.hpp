@@ -399,6 +399,7 @@ struct avx512_block {
     __m512i bytes;
 
     [[KERNEL_TARGET_AVX512]] explicit avx512_block(const unsigned char* at) : bytes(_mm512_loadu_si512(at)) {}
+    explicit avx512_block(const __m512i& held) : bytes(held) {}
 
     [[nodiscard, KERNEL_TARGET_AVX512]] lanes equal(unsigned char byte) const
     {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "simd/block.hpp"
 #include "simd/levels.hpp"
 
 #include <array>
@@ -157,6 +158,28 @@ inline std::size_t compress_neon(unsigned char* out, const unsigned char* bytes,
     }
     return static_cast<std::size_t>(std::popcount(keep));
 }
+
+#endif
+
+#if defined(__x86_64__)
+// The kept bytes of two blocks laid end to end in two registers: the second block's are
+// expanded into the room the first's leave and the rest compressed to the bottom of the second
+// register. Stored and loaded again, they would wait for both stores.
+struct kept_pair_avx512 {
+    __m512i first;
+    __m512i rest;
+};
+
+[[KERNEL_TARGET_AVX512]] inline kept_pair_avx512
+compress_two_avx512(const unsigned char* bytes, std::uint64_t first_keep, std::uint64_t second_keep)
+{
+    const __m512i first = _mm512_maskz_compress_epi8(first_keep, _mm512_loadu_si512(bytes));
+    const __m512i second = _mm512_maskz_compress_epi8(second_keep, _mm512_loadu_si512(bytes + 64));
+    const auto first_count = static_cast<unsigned>(std::popcount(first_keep));
+    const std::uint64_t room = first_count == 64 ? 0 : ~std::uint64_t{0} << first_count;
+    const std::uint64_t rest = first_count == 0 ? 0 : ~std::uint64_t{0} << (64U - first_count);
+    return {_mm512_mask_expand_epi8(first, room, second), _mm512_maskz_compress_epi8(rest, second)};
+}
 #endif
 
 } // namespace compress_detail
@@ -187,6 +210,26 @@ template <kernel_level Level>
 #endif
     {
         return compress_bit_by_bit(out, bytes, keep);
+    }
+}
+
+// The kept bytes of the two blocks at `bytes` that `keeps` mark, the second's after the first's,
+// as two blocks: the first 64 of them and the rest. `out` is room for 128 bytes, which a level
+// may use to store them; the bytes of the blocks past the kept ones are unspecified.
+template <kernel_level Level>
+[[gnu::always_inline]] inline std::array<block<Level>, 2> compress_two(unsigned char* out, const unsigned char* bytes,
+                                                                       const std::array<std::uint64_t, 2>& keeps)
+{
+#if defined(__x86_64__)
+    if constexpr (serving_level(Level, compress_levels) == kernel_level::avx512) {
+        const compress_detail::kept_pair_avx512 kept = compress_detail::compress_two_avx512(bytes, keeps[0], keeps[1]);
+        return {block<Level>(kept.first), block<Level>(kept.rest)};
+    } else
+#endif
+    {
+        const std::size_t first = compress_store<Level>(out, bytes, keeps[0]);
+        compress_store<Level>(out + first, bytes + block_bytes, keeps[1]);
+        return {block<Level>(out), block<Level>(out + block_bytes)};
     }
 }
 

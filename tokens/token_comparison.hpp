@@ -187,8 +187,8 @@ inline constexpr std::size_t round_blocks = 2;
 inline constexpr std::size_t round_bytes = round_blocks * simd::block_bytes;
 
 // One side's round of blocks with their white space dropped (but for line feeds when lines
-// count): the bytes kept, in order, each block's after the last's, and for each block which of
-// its bytes it kept, how many, and which of the kept begin a token.
+// count): for each block which of its bytes it keeps, how many, and which of the kept begin a
+// token; and room for the kept bytes, each block's after the last's, where a level stores them.
 struct compressed_round {
     std::array<std::uint64_t, round_blocks> keep{};
     std::array<std::uint64_t, round_blocks> starts{};
@@ -202,15 +202,14 @@ inline constexpr std::array<unsigned char, 64> line_feeds = [] {
     return bytes;
 }();
 
-// Compresses the round of blocks at `blocks`, whose byte before is white space or a token's end.
-// Each block's compress may store 64 bytes where its kept ones begin, which the round's bytes
-// hold room for.
+// Compresses the round of blocks at `blocks`, whose byte before is white space or a token's end,
+// and gives its kept bytes as blocks: the first 64 and the rest.
 template <kernel_level Level>
-[[gnu::always_inline]] inline void compress_round(const unsigned char* blocks, token_spacing spacing,
-                                                  compressed_round& compressed)
+[[gnu::always_inline]] inline std::array<simd::block<Level>, round_blocks>
+compress_round(const unsigned char* blocks, token_spacing spacing, compressed_round& compressed)
 {
+    static_assert(round_blocks == 2, "a round is compressed as two blocks");
     std::uint64_t space_before = 1;
-    std::size_t stored = 0;
     for (std::size_t index = 0; index < round_blocks; ++index) {
         const unsigned char* const block = blocks + index * simd::block_bytes;
         const std::uint64_t space = space_bytes<Level>(block);
@@ -219,10 +218,10 @@ template <kernel_level Level>
             spacing == token_spacing::lines ? ~space | equal_bytes<Level>(block, line_feeds.data()) : ~space;
         compressed.keep[index] = keep;
         compressed.starts[index] = simd::gathered_bits<Level>(starts, keep);
-        compressed.count[index] = simd::compress_store<Level>(compressed.bytes.data() + stored, block, keep);
-        stored += compressed.count[index];
+        compressed.count[index] = static_cast<std::size_t>(std::popcount(keep));
         space_before = space >> 63U;
     }
+    return simd::compress_two<Level>(compressed.bytes.data(), blocks, compressed.keep);
 }
 
 // The bits of a round's compressed bytes, one word for each 64 of them.
@@ -282,8 +281,8 @@ template <kernel_level Level, token_bytes Bytes>
                                                             token_spacing spacing, compressed_round& from_player,
                                                             compressed_round& from_answer)
 {
-    compress_round<Level>(player, spacing, from_player);
-    compress_round<Level>(answer, spacing, from_answer);
+    const auto player_kept = compress_round<Level>(player, spacing, from_player);
+    const auto answer_kept = compress_round<Level>(answer, spacing, from_answer);
     const round_bits player_starts = joined_bits(from_player, from_player.starts);
     const round_bits answer_starts = joined_bits(from_answer, from_answer.starts);
     const std::size_t common = std::min(kept_count(from_player), kept_count(from_answer));
@@ -291,11 +290,9 @@ template <kernel_level Level, token_bytes Bytes>
     round_bits passed_starts{};
     for (std::size_t word = 0; word < round_blocks; ++word) {
         const std::size_t first = word * simd::block_bytes;
-        const unsigned char* const player_bytes = from_player.bytes.data() + first;
-        const unsigned char* const answer_bytes = from_answer.bytes.data() + first;
         const std::uint64_t matching = Bytes == token_bytes::exact
-                                           ? equal_bytes<Level>(player_bytes, answer_bytes)
-                                           : folded_equal_bytes<Level>(player_bytes, answer_bytes);
+                                           ? player_kept[word].equal(answer_kept[word]).bits()
+                                           : folded_equal_bits(player_kept[word], answer_kept[word]);
         const std::size_t valid_count = common > first ? std::min<std::size_t>(common - first, 64) : 0;
         const std::uint64_t valid = valid_count == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << valid_count) - 1U;
         const std::uint64_t agree = matching & ~(player_starts[word] ^ answer_starts[word]) & valid;

@@ -28,13 +28,17 @@ constexpr unsigned folded(unsigned byte)
 
 // Bit i tells whether byte i of the 64 at `left` and at `right` are the same once ASCII letters
 // are folded to lower case: equal, or a letter of either case against the same of the other.
+template <class Block>
+[[gnu::always_inline]] inline std::uint64_t folded_equal_bits(const Block& left, const Block& right)
+{
+    const auto letter = left.in_range('A', 26) | left.in_range('a', 26);
+    return (left.equal(right) | (left.xor_equal(right, 0x20) & letter)).bits();
+}
+
 template <kernel_level Level>
 [[gnu::always_inline]] inline std::uint64_t folded_equal_bytes(const unsigned char* left, const unsigned char* right)
 {
-    const simd::block<Level> left_block(left);
-    const simd::block<Level> right_block(right);
-    const simd::lanes<Level> letter = left_block.in_range('A', 26) | left_block.in_range('a', 26);
-    return (left_block.equal(right_block) | (left_block.xor_equal(right_block, 0x20) & letter)).bits();
+    return folded_equal_bits(simd::block<Level>(left), simd::block<Level>(right));
 }
 
 // How the scan compares the two sides' bytes.
