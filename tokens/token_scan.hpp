@@ -26,7 +26,7 @@ constexpr unsigned folded(unsigned byte)
 
 } // namespace token_detail
 
-// Bit i tells whether byte i of the 64 at `left` and at `right` are the same once ASCII letters
+// Bit i tells whether byte i of the blocks `left` and `right` are the same once ASCII letters
 // are folded to lower case: equal, or a letter of either case against the same of the other.
 template <class Block>
 [[gnu::always_inline]] inline std::uint64_t folded_equal_bits(const Block& left, const Block& right)
@@ -35,6 +35,7 @@ template <class Block>
     return (left.equal(right) | (left.xor_equal(right, 0x20) & letter)).bits();
 }
 
+// The same for the 64 bytes at `left` and at `right`.
 template <kernel_level Level>
 [[gnu::always_inline]] inline std::uint64_t folded_equal_bytes(const unsigned char* left, const unsigned char* right)
 {
