@@ -1,5 +1,6 @@
 // Each level's text kernels against the plain ones, on this processor without an emulator:
 // every runnable level is called directly, and the whole comparison is run at each forced level.
+#include "comparisons/any_rule.hpp"
 #include "core/processor_features.hpp"
 #include "support/each_kernel_level.hpp"
 #include "support/memory_source.hpp"
@@ -302,16 +303,22 @@ std::string respaced(std::mt19937& random, const std::string& text)
     return result;
 }
 
-template <class Rule, step_count Count>
-comparison_outcome compare_at(kernel_level level, const std::string& player_text, const std::string& answer_text,
-                              const std::vector<std::size_t>& layout, std::size_t capacity)
+// A rule's whole comparison at one step count, by the instance that the programs link.
+struct judged_by {
+    rule_id rule;
+    step_count count;
+};
+
+comparison_outcome compare_at(judged_by by, kernel_level level, const std::string& player_text,
+                              const std::string& answer_text, const std::vector<std::size_t>& layout,
+                              std::size_t capacity)
 {
     force_kernel_level(level);
     memory_source player_source(player_text, layout);
     memory_source answer_source(answer_text, layout);
     input_stream player(player_source, capacity);
     input_stream answer(answer_source, capacity);
-    return compare_text<Rule, Count>(player, answer);
+    return compare_by_rule(by.rule, player, answer, by.count);
 }
 
 std::string describe(const comparison_outcome& outcome)
@@ -322,8 +329,7 @@ std::string describe(const comparison_outcome& outcome)
            "/" + std::to_string(static_cast<int>(outcome.answer.held));
 }
 
-template <class Rule>
-void expect_outcomes_as_plain(std::mt19937& random, const char* name)
+void expect_outcomes_as_plain(rule_id rule, std::mt19937& random)
 {
     for (int trial = 0; trial < 150; ++trial) {
         std::string text = random_text(random, random() % 3000);
@@ -335,12 +341,13 @@ void expect_outcomes_as_plain(std::mt19937& random, const char* name)
         for (const std::vector<std::size_t>& layout : {std::vector<std::size_t>{}, std::vector<std::size_t>{15, 17}}) {
             for (const std::size_t capacity : {64U, 1000U, 4096U}) {
                 for (const step_count count : {step_count::kept, step_count::skipped}) {
-                    const auto compare = count == step_count::kept ? compare_at<Rule, step_count::kept>
-                                                                   : compare_at<Rule, step_count::skipped>;
-                    const comparison_outcome plain = compare(kernel_level::plain, text, other, layout, capacity);
+                    const comparison_outcome plain =
+                        compare_at({rule, count}, kernel_level::plain, text, other, layout, capacity);
                     for (const kernel_level level : runnable_kernel_levels()) {
-                        ASSERT_EQ(describe(compare(level, text, other, layout, capacity)), describe(plain))
-                            << name << " at " << name_of(level) << ", trial " << trial << ", buffer " << capacity;
+                        ASSERT_EQ(describe(compare_at({rule, count}, level, text, other, layout, capacity)),
+                                  describe(plain))
+                            << info_of(rule).name << " at " << name_of(level) << ", trial " << trial << ", buffer "
+                            << capacity;
                     }
                 }
             }
@@ -351,10 +358,10 @@ void expect_outcomes_as_plain(std::mt19937& random, const char* name)
 TEST_F(ForcedLevel, EveryLevelDecidesAsThePlainLevelWithTheSameStepAndPlaces)
 {
     std::mt19937 random(5);
-    expect_outcomes_as_plain<exact_reading_rule>(random, "line_verbatim");
-    expect_outcomes_as_plain<newline_skipping_reading_rule>(random, "page_verbatim");
-    expect_outcomes_as_plain<visible_reading_rule>(random, "page_visible");
-    expect_outcomes_as_plain<visible_or_newline_reading_rule>(random, "line_visible");
+    for (const rule_id rule :
+         {rule_id::line_verbatim, rule_id::page_verbatim, rule_id::page_visible, rule_id::line_visible}) {
+        expect_outcomes_as_plain(rule, random);
+    }
 }
 
 // A byte 0x80 that the vector loops leave to the scalar tail still ends the line, at every level.
@@ -364,12 +371,12 @@ TEST_F(ForcedLevel, HighByteInTheScalarTailEndsTheLineAtEveryLevel)
         std::size_t before; // identical bytes before the 0x80: past 16, 32 and 64, by a few
         std::uint64_t step;
     };
-    for (const auto compare : {compare_at<exact_reading_rule, step_count::kept>,
-                               compare_at<newline_skipping_reading_rule, step_count::kept>}) {
+    for (const rule_id rule : {rule_id::line_verbatim, rule_id::page_verbatim}) {
         for (const tail_case each : {tail_case{17, 18}, tail_case{33, 34}, tail_case{65, 66}, tail_case{70, 71}}) {
             const std::string text = std::string(each.before, 'x') + "\x80" + "tail";
             for (const kernel_level level : runnable_kernel_levels()) {
-                const comparison_outcome outcome = compare(level, text, text + "!", {}, 4096);
+                const comparison_outcome outcome =
+                    compare_at({rule, step_count::kept}, level, text, text + "!", {}, 4096);
                 EXPECT_EQ(outcome.result, verdict::right) << name_of(level) << ", " << each.before;
                 EXPECT_EQ(outcome.step, each.step) << name_of(level) << ", " << each.before;
                 EXPECT_EQ(outcome.player, (side_place{.offset = each.before, .held = held_kind::line_end}))

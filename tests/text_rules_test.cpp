@@ -1,5 +1,6 @@
 #include "support/edge_table_checks.hpp"
 #include "support/text_cases.hpp"
+#include "text/comparison.hpp"
 
 #include <string>
 
@@ -35,8 +36,8 @@ TEST(VisibleRules, ClassifyEveryByteValueByItsCode)
         line_cases.push_back({before + after, with_byte, line_passed_over, "the same on the answer side"});
         line_cases.push_back({with_byte, before, byte == '\n' ? right : differs, "the line ends at newline only"});
     }
-    expect_verdicts<visible_reading_rule>(page_cases);
-    expect_verdicts<visible_or_newline_reading_rule>(line_cases);
+    expect_verdicts(rule_id::page_visible, page_cases);
+    expect_verdicts(rule_id::line_visible, line_cases);
 }
 
 // Long runs of passed-over bytes and long visible stretches spaced differently on the two
@@ -59,30 +60,32 @@ TEST(VisibleRules, PassOverRunsThatCrossBufferBoundaries)
             text + blanks.substr(0, static_cast<std::size_t>(word % 9 + 1)) + (word % 10 == 9 ? "\r\n" : "  ");
     }
     const std::string changed = single_spaced.substr(0, 1001) + "#" + single_spaced.substr(1002);
-    expect_verdicts<visible_reading_rule>({
-        {"a" + passed_over + "b", "ab", right, "a long run inside the text"},
-        {passed_over + "ab" + passed_over, "a" + passed_over + "b", right, "runs on both sides"},
-        {passed_over, "", right, "a file of passed-over bytes only"},
-        {passed_over, "x", differs, "passed-over bytes only against a visible byte"},
-        {"a" + passed_over + "c", "ab", differs, "the difference right after a long run"},
-        {single_spaced, widely_spaced, right, "the same words spaced differently"},
-        {widely_spaced, single_spaced, right, "the same with the sides swapped"},
-        {changed, widely_spaced, differs, "one visible byte changed deep inside"},
-        {single_spaced + "z", widely_spaced, differs, "one visible byte more at the end"},
-        {single_spaced, widely_spaced + passed_over + "z", differs, "a visible byte after a long run"},
-    });
+    expect_verdicts(rule_id::page_visible,
+                    {
+                        {"a" + passed_over + "b", "ab", right, "a long run inside the text"},
+                        {passed_over + "ab" + passed_over, "a" + passed_over + "b", right, "runs on both sides"},
+                        {passed_over, "", right, "a file of passed-over bytes only"},
+                        {passed_over, "x", differs, "passed-over bytes only against a visible byte"},
+                        {"a" + passed_over + "c", "ab", differs, "the difference right after a long run"},
+                        {single_spaced, widely_spaced, right, "the same words spaced differently"},
+                        {widely_spaced, single_spaced, right, "the same with the sides swapped"},
+                        {changed, widely_spaced, differs, "one visible byte changed deep inside"},
+                        {single_spaced + "z", widely_spaced, differs, "one visible byte more at the end"},
+                        {single_spaced, widely_spaced + passed_over + "z", differs, "a visible byte after a long run"},
+                    });
     std::string no_newline = passed_over;
     std::erase(no_newline, '\n');
     std::string one_line = single_spaced;
     std::erase(one_line, '\n');
     std::string one_wide_line = widely_spaced;
     std::erase(one_wide_line, '\n');
-    expect_verdicts<visible_or_newline_reading_rule>({
-        {"a" + no_newline + "b", "ab", right, "a long run without newline inside the line"},
-        {one_line + "\nrest", one_wide_line + "\nother", right, "long first lines spaced differently"},
-        {one_line + "#\n", one_wide_line, differs, "one visible byte more at the line end"},
-        {"a" + passed_over, "a\nx", right, "the run's first newline ends the line"},
-    });
+    expect_verdicts(rule_id::line_visible,
+                    {
+                        {"a" + no_newline + "b", "ab", right, "a long run without newline inside the line"},
+                        {one_line + "\nrest", one_wide_line + "\nother", right, "long first lines spaced differently"},
+                        {one_line + "#\n", one_wide_line, differs, "one visible byte more at the line end"},
+                        {"a" + passed_over, "a\nx", right, "the run's first newline ends the line"},
+                    });
 }
 
 // The visible text `text` with `blank` put after every `every`-th byte.
@@ -118,30 +121,34 @@ TEST(StagedComparison, DecidesWhereverTheStagedStretchesEnd)
     for (const std::size_t at : {std::size_t{0}, stretch - 1, stretch, stretch + 1, 2 * stretch, text.size() - 1}) {
         SCOPED_TRACE(at);
         const std::string longer = text.substr(0, at) + "Z" + text.substr(at);
-        expect_verdicts<visible_reading_rule>({
-            {spaced(text, 5, " "), spaced(text, 3, "\r\n\t"), right, "the same text spaced differently"},
-            {spaced(changed_at(at), 5, " "), spaced(text, 3, "\r\n"), differs, "one byte changed"},
-            {spaced(text, 4, "\xC3\xA9"), spaced(changed_at(at), 1, " "), differs, "one byte changed, answer side"},
-            {spaced(text.substr(0, at), 2, " "), spaced(text, 7, "  "), differs, "the player's text ends early"},
-            {spaced(longer, 6, "\t"), spaced(text, 6, "\t\t"), differs, "the player has one byte more"},
-            {half + spaced(rest, 3, " "), half + rest, right, "equal bytes, then spaced differently"},
-            {spaced(half, 2, " ") + rest, spaced(half, 3, " ") + rest, right, "spaced differently, then equal"},
-            {spaced(half, 2, " ") + changed_at(at).substr(half.size()), spaced(half, 3, " ") + rest,
-             at >= half.size() ? differs : right, "spaced differently, then equal up to a change"},
-        });
-        expect_verdicts<visible_or_newline_reading_rule>({
-            {spaced(text, 5, " ") + "\nx", spaced(text, 3, "\r\t") + "\ny", right,
-             "long first lines spaced differently"},
-            {spaced(changed_at(at), 5, " ") + "\n", spaced(text, 3, "\r\t"), differs, "one byte changed"},
-            {spaced(text.substr(0, at), 5, " ") + "\n" + text.substr(at), spaced(text, 2, "\x0C"), differs,
-             "the player's line ends early"},
-        });
-        expect_verdicts<newline_skipping_reading_rule>({
-            {spaced(text, 5, "\n"), spaced(text, 3, "\n\n"), right, "line breaks in other places"},
-            {spaced(changed_at(at), 5, "\n"), spaced(text, 3, "\n"), differs, "one byte changed"},
-            {spaced(text.substr(0, at), 5, "\n") + "\xC3" + "tail", spaced(text, 4, "\n"), differs,
-             "a high byte ends the player's side early"},
-        });
+        expect_verdicts(
+            rule_id::page_visible,
+            {
+                {spaced(text, 5, " "), spaced(text, 3, "\r\n\t"), right, "the same text spaced differently"},
+                {spaced(changed_at(at), 5, " "), spaced(text, 3, "\r\n"), differs, "one byte changed"},
+                {spaced(text, 4, "\xC3\xA9"), spaced(changed_at(at), 1, " "), differs, "one byte changed, answer side"},
+                {spaced(text.substr(0, at), 2, " "), spaced(text, 7, "  "), differs, "the player's text ends early"},
+                {spaced(longer, 6, "\t"), spaced(text, 6, "\t\t"), differs, "the player has one byte more"},
+                {half + spaced(rest, 3, " "), half + rest, right, "equal bytes, then spaced differently"},
+                {spaced(half, 2, " ") + rest, spaced(half, 3, " ") + rest, right, "spaced differently, then equal"},
+                {spaced(half, 2, " ") + changed_at(at).substr(half.size()), spaced(half, 3, " ") + rest,
+                 at >= half.size() ? differs : right, "spaced differently, then equal up to a change"},
+            });
+        expect_verdicts(rule_id::line_visible, {
+                                                   {spaced(text, 5, " ") + "\nx", spaced(text, 3, "\r\t") + "\ny",
+                                                    right, "long first lines spaced differently"},
+                                                   {spaced(changed_at(at), 5, " ") + "\n", spaced(text, 3, "\r\t"),
+                                                    differs, "one byte changed"},
+                                                   {spaced(text.substr(0, at), 5, " ") + "\n" + text.substr(at),
+                                                    spaced(text, 2, "\x0C"), differs, "the player's line ends early"},
+                                               });
+        expect_verdicts(rule_id::page_verbatim,
+                        {
+                            {spaced(text, 5, "\n"), spaced(text, 3, "\n\n"), right, "line breaks in other places"},
+                            {spaced(changed_at(at), 5, "\n"), spaced(text, 3, "\n"), differs, "one byte changed"},
+                            {spaced(text.substr(0, at), 5, "\n") + "\xC3" + "tail", spaced(text, 4, "\n"), differs,
+                             "a high byte ends the player's side early"},
+                        });
     }
 }
 
@@ -150,17 +157,19 @@ TEST(StagedComparison, DecidesWhereverTheStagedStretchesEnd)
 TEST(InStepFastPath, SeesTheDecidingByteAfterALongIdenticalRun)
 {
     const std::string run(5000, 'q');
-    expect_verdicts<exact_reading_rule>({
-        {run + "a\n", run + "b\n", differs, "difference after a long run"},
-        {run + "\n" + "x", run + "\n" + "y", right, "line end after a long run"},
-        {run + "\xC3", run + "\n", right, "high byte against newline after a long run"},
-        {run, run + "q", differs, "one side one byte longer"},
-    });
-    expect_verdicts<newline_skipping_reading_rule>({
-        {run + "\n" + run, run + run, right, "newline inside a long run on one side only"},
-        {run + "\n" + run + "a", run + run + "b", differs, "difference after a newline in the run"},
-        {run + "\xC3" + "tail", run, right, "high byte after a long run against the end"},
-    });
+    expect_verdicts(rule_id::line_verbatim,
+                    {
+                        {run + "a\n", run + "b\n", differs, "difference after a long run"},
+                        {run + "\n" + "x", run + "\n" + "y", right, "line end after a long run"},
+                        {run + "\xC3", run + "\n", right, "high byte against newline after a long run"},
+                        {run, run + "q", differs, "one side one byte longer"},
+                    });
+    expect_verdicts(rule_id::page_verbatim,
+                    {
+                        {run + "\n" + run, run + run, right, "newline inside a long run on one side only"},
+                        {run + "\n" + run + "a", run + run + "b", differs, "difference after a newline in the run"},
+                        {run + "\xC3" + "tail", run, right, "high byte after a long run against the end"},
+                    });
 }
 
 // With one-byte blocks, the source shows exactly how far a side was read: the comparison
@@ -171,7 +180,7 @@ TEST(ComparisonLoop, ReadsNoFurtherThanTheDecidingByte)
     memory_source answer_source("abc\nrest", {1});
     input_stream player(player_source);
     input_stream answer(answer_source);
-    EXPECT_EQ(compare_text<exact_reading_rule>(player, answer).result, right);
+    EXPECT_EQ(compare_by_rule(rule_id::line_verbatim, player, answer).result, right);
     EXPECT_EQ(player_source.consumed(), 4U);
     EXPECT_EQ(answer_source.consumed(), 4U);
 
@@ -179,7 +188,7 @@ TEST(ComparisonLoop, ReadsNoFurtherThanTheDecidingByte)
     memory_source differing_answer("abY and more", {1});
     input_stream player2(differing_player);
     input_stream answer2(differing_answer);
-    EXPECT_EQ(compare_text<newline_skipping_reading_rule>(player2, answer2).result, differs);
+    EXPECT_EQ(compare_by_rule(rule_id::page_verbatim, player2, answer2).result, differs);
     EXPECT_EQ(differing_answer.consumed(), 3U);
 }
 
@@ -191,7 +200,7 @@ TEST(ComparisonLoop, VisibleRulesReadNoFurtherThanTheDecidingByte)
     memory_source answer_source("ab  Y more", {1});
     input_stream player(player_source);
     input_stream answer(answer_source);
-    EXPECT_EQ(compare_text<visible_reading_rule>(player, answer).result, differs);
+    EXPECT_EQ(compare_by_rule(rule_id::page_visible, player, answer).result, differs);
     EXPECT_EQ(player_source.consumed(), 5U);
     EXPECT_EQ(answer_source.consumed(), 5U);
 
@@ -199,7 +208,7 @@ TEST(ComparisonLoop, VisibleRulesReadNoFurtherThanTheDecidingByte)
     memory_source line_answer("ab \r\nrest", {1});
     input_stream player2(line_player);
     input_stream answer2(line_answer);
-    EXPECT_EQ(compare_text<visible_or_newline_reading_rule>(player2, answer2).result, right);
+    EXPECT_EQ(compare_by_rule(rule_id::line_visible, player2, answer2).result, right);
     EXPECT_EQ(line_player.consumed(), 4U);
     EXPECT_EQ(line_answer.consumed(), 5U);
 }

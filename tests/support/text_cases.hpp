@@ -1,9 +1,9 @@
 #pragma once
 
+#include "comparisons/any_rule.hpp"
 #include "support/kernel_levels.hpp"
 #include "support/memory_source.hpp"
 #include "support/outcome_text.hpp"
-#include "text/comparison.hpp"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -16,11 +16,10 @@ struct text_case {
     const char* why;
 };
 
-// Judges every case with the given rule at every kernel level, under every block layout and
+// Judges every case with the given text rule at every kernel level, under every block layout and
 // several buffer sizes, so that each boundary falls inside runs, before line ends and between
 // the two sides' steps.
-template <class Rule>
-void expect_verdicts(const std::vector<text_case>& cases)
+inline void expect_verdicts(rule_id rule, const std::vector<text_case>& cases)
 {
     at_every_kernel_level([&](kernel_level level) {
         for (const text_case& each : cases) {
@@ -30,7 +29,7 @@ void expect_verdicts(const std::vector<text_case>& cases)
                     memory_source answer_source(each.answer, layout);
                     input_stream player(player_source, capacity);
                     input_stream answer(answer_source, capacity);
-                    const verdict result = compare_text<Rule>(player, answer).result;
+                    const verdict result = compare_by_rule(rule, player, answer).result;
                     EXPECT_STREQ(verdict_name(result), verdict_name(each.expected))
                         << each.why << " (" << describe_layout(layout) << ", buffer " << capacity << ", "
                         << name_of(level) << ")";
