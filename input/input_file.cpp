@@ -139,6 +139,55 @@ text_position position_after(text_position from, const unsigned char* begin, con
     return {.line = from.line + newlines, .column = static_cast<std::uint64_t>(end - last)};
 }
 
+// The positions of places of a buffer, taken in order, from that of its first byte. The line ends
+// before a place are those the comparison counted as far as its count reaches, and those counted
+// here after that; each byte is read once, but for those between a place and the end of the
+// comparison's count, read again to take them off.
+class buffer_positions {
+public:
+    buffer_positions(text_position start, const unsigned char* begin, input_stream::counted_lines counted)
+        : place_(begin),
+          position_(start),
+          counted_end_(counted.end),
+          counted_newlines_(counted.newlines)
+    {
+    }
+
+    // `place` is at or after the last one asked for.
+    text_position at(const unsigned char* place)
+    {
+        const std::uint64_t newlines = newlines_before(place);
+        if (newlines == newlines_) {
+            position_.column += static_cast<std::uint64_t>(place - place_);
+        } else {
+            const auto length = static_cast<std::size_t>(place - place_);
+            const auto* const last = static_cast<const unsigned char*>(::memrchr(place_, '\n', length));
+            position_ = {.line = position_.line + (newlines - newlines_),
+                         .column = static_cast<std::uint64_t>(place - last)};
+        }
+        place_ = place;
+        newlines_ = newlines;
+        return position_;
+    }
+
+private:
+    [[nodiscard]] std::uint64_t newlines_before(const unsigned char* place)
+    {
+        if (place < counted_end_) {
+            return counted_newlines_ - count_newlines(place, static_cast<std::size_t>(counted_end_ - place));
+        }
+        counted_newlines_ += count_newlines(counted_end_, static_cast<std::size_t>(place - counted_end_));
+        counted_end_ = place;
+        return counted_newlines_;
+    }
+
+    const unsigned char* place_; // the last place asked for, first the buffer's start
+    text_position position_;     // its position
+    std::uint64_t newlines_ = 0; // the line ends between the buffer's start and it
+    const unsigned char* counted_end_;
+    std::uint64_t counted_newlines_; // the line ends between the buffer's start and counted_end_
+};
+
 } // namespace
 
 input_file::input_file(byte_source& source, std::span<unsigned char> buffer, place_items items)
@@ -179,12 +228,13 @@ void input_file::discarding(const unsigned char* begin, const unsigned char* end
     };
     const trailing_item item = item_at_end(begin, end);
     const unsigned char* const tail = end - std::min(static_cast<std::size_t>(end - begin), kept_bytes);
-    // Each byte counted once: up to the earlier of the tail's and the item's starts, then on.
+    // Up to the earlier of the tail's and the item's starts, then on.
     const unsigned char* const first = item.goes_on ? tail : std::min(tail, item.start);
     const unsigned char* const second = item.goes_on ? tail : std::max(tail, item.start);
-    const text_position at_first = position_after(buffer_position_, begin, first);
-    const text_position at_second = position_after(at_first, first, second);
-    buffer_position_ = position_after(at_second, second, end);
+    buffer_positions positions(buffer_position_, begin, stream_.lines_counted());
+    const text_position at_first = positions.at(first);
+    const text_position at_second = positions.at(second);
+    buffer_position_ = positions.at(end);
     tail_.offset = offset_of(tail);
     tail_.position = tail == first ? at_first : at_second;
     tail_.bytes.assign(reinterpret_cast<const char*>(tail), static_cast<std::size_t>(end - tail));

@@ -83,7 +83,8 @@ input_stream::input_stream(byte_source& source, std::span<unsigned char> buffer)
       buffer_(buffer.data()),
       capacity_(buffer.size()),
       next_(buffer_),
-      last_(buffer_)
+      last_(buffer_),
+      counted_end_(buffer_)
 {
     // Under AddressSanitizer the part of the buffer that holds no data is poisoned, so a fast
     // path that looks past the data it was given fails there instead of reading stale bytes.
@@ -103,6 +104,8 @@ bool input_stream::refill()
     const std::size_t count = source_.read_some(buffer_, capacity_);
     next_ = buffer_;
     last_ = next_ + count;
+    counted_end_ = buffer_;
+    counted_newlines_ = 0;
     ASAN_POISON_MEMORY_REGION(last_, capacity_ - count);
     ended_ = count == 0;
     return !ended_;

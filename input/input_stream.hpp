@@ -120,6 +120,24 @@ public:
         return source_.read_again(offset, buffer, capacity);
     }
 
+    // The line ends (0x0A) that a comparison counted in the bytes it passed from the start of the
+    // buffer, while it held them: [buffer_start(), end) holds `newlines`. A reader that counts a
+    // buffer's lines before it is replaced counts only the bytes after it.
+    struct counted_lines {
+        const unsigned char* end;
+        std::uint64_t newlines;
+    };
+    [[nodiscard]] counted_lines lines_counted() const { return {counted_end_, counted_newlines_}; }
+    // Adds the `newlines` line ends of [from, to) to the count, when `from` is where it stands: a
+    // count that leaves a gap is not taken, and the bytes after the gap are counted by the reader.
+    void count_lines(const unsigned char* from, const unsigned char* to, std::uint64_t newlines)
+    {
+        if (from == counted_end_) {
+            counted_end_ = to;
+            counted_newlines_ += newlines;
+        }
+    }
+
     // The end-of-file indicator: set once a read has met the end of the data (or failed).
     [[nodiscard]] bool ended() const { return ended_; }
 
@@ -140,6 +158,8 @@ private:
     const unsigned char* next_;
     const unsigned char* last_;
     std::uint64_t buffer_offset_ = 0;
+    const unsigned char* counted_end_;
+    std::uint64_t counted_newlines_ = 0;
     discard_observer* discard_observer_ = nullptr;
     bool ended_ = false;
 };

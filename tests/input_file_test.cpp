@@ -2,6 +2,7 @@
 // it, the first bytes of an item begun in a buffer already gone, and a read that fails while an
 // excerpt reads on.
 
+#include "comparisons/any_rule.hpp"
 #include "comparisons/text_rules.hpp"
 #include "input/input_file.hpp"
 #include "judges/check.hpp"
@@ -75,6 +76,54 @@ TEST(InputFile, PlaceOfEachByteReadIsItsLineAndColumn)
                 }
                 EXPECT_EQ(file.position_of(data.size()), positions.back())
                     << "the end, buffer " << capacity << ", " << describe_layout(layout) << ", " << name_of(level);
+            }
+        }
+    });
+}
+
+// The text rules count the line ends of the identical bytes they pass, as they compare them, and
+// a buffer's lines are then counted only after that: a place after identical stretches of many
+// lines, after a stretch spaced otherwise (where the comparison counts none), and at a buffer's
+// edges is still its line and column, on both sides.
+TEST(InputFile, PlaceAfterLinesTheComparisonCountedIsItsLineAndColumn)
+{
+    const std::string lines = lines_with_long_runs();
+    struct counted_case {
+        std::string player;
+        std::string answer;
+    };
+    std::vector<counted_case> cases;
+    for (const std::size_t at : {std::size_t{3}, std::size_t{4095}, std::size_t{4096}, std::size_t{70001},
+                                 lines.size() / 2, lines.size() - 1}) {
+        const std::string before = lines.substr(0, at);
+        const std::string after = lines.substr(at);
+        cases.push_back({before + "X" + after, before + "Y" + after});
+        cases.push_back({before + "\n\n" + after + "X", before + "\n" + after + "Y"});
+    }
+    at_every_kernel_level([&](kernel_level level) {
+        for (const rule_id rule : {rule_id::page_verbatim, rule_id::page_visible}) {
+            for (const counted_case& each : cases) {
+                for (const std::size_t capacity : {std::size_t{64}, std::size_t{4096}, std::size_t{65536}}) {
+                    for (const auto& layout : {std::vector<std::size_t>{}, std::vector<std::size_t>{7}}) {
+                        memory_source player_source(each.player, layout, reading_again::impossible);
+                        memory_source answer_source(each.answer, layout, reading_again::impossible);
+                        std::vector<unsigned char> player_buffer(capacity);
+                        std::vector<unsigned char> answer_buffer(capacity);
+                        input_file player(player_source, player_buffer, place_items::characters);
+                        input_file answer(answer_source, answer_buffer, place_items::characters);
+                        const comparison_outcome outcome = compare_by_rule(rule, player.stream(), answer.stream());
+                        const std::string what = std::string(info_of(rule).name) + ", buffer " +
+                                                 std::to_string(capacity) + ", " + describe_layout(layout) + ", " +
+                                                 name_of(level);
+                        ASSERT_EQ(outcome.result, verdict::differs) << what;
+                        EXPECT_EQ(player.position_of(outcome.player.offset),
+                                  plain_position(each.player, outcome.player.offset))
+                            << what;
+                        EXPECT_EQ(answer.position_of(outcome.answer.offset),
+                                  plain_position(each.answer, outcome.answer.offset))
+                            << what;
+                    }
+                }
             }
         }
     });

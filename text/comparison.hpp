@@ -56,26 +56,48 @@ compare_staged(input_stream& player, input_stream& answer, std::uint64_t& steps)
     return std::nullopt;
 }
 
+// The line ends of the few bytes after a scan's counted rounds. Out of line: clang 14, vectorising
+// this loop inside the 512-bit entry, stops with an internal error.
+[[gnu::noinline]] inline std::uint64_t count_line_ends(const unsigned char* bytes, std::size_t length)
+{
+    std::uint64_t count = 0;
+    for (std::size_t index = 0; index < length; ++index) {
+        count += bytes[index] == '\n' ? 1U : 0U;
+    }
+    return count;
+}
+
+// Where the two sides' identical bytes stop, and how many line ends (0x0A) lie before the stop.
+struct identical_stretch {
+    std::size_t stop;
+    std::uint64_t newlines;
+};
+
 // Finds where the two sides' identical bytes stop, as find_in_step_stop, and adds the
-// comparison steps taken over them to `steps`: one for each compared byte.
+// comparison steps taken over them to `steps`: one for each compared byte. Keeping count, it
+// also counts the stretch's line ends, for the streams' places; where a line end stops the
+// scan, none lies before the stop.
 template <class Rule, step_count Count, kernel_level Level>
-[[gnu::always_inline]] inline std::size_t find_identical_stretch(const unsigned char* player,
-                                                                 const unsigned char* answer, std::size_t length,
-                                                                 std::uint64_t& steps)
+[[gnu::always_inline]] inline identical_stretch find_identical_stretch(const unsigned char* player,
+                                                                       const unsigned char* answer, std::size_t length,
+                                                                       std::uint64_t& steps)
 {
     constexpr line_end_bytes line_ends = line_ends_of<Rule>();
     constexpr role_ranges ranges = ranges_of<Rule>();
     if constexpr (Count == step_count::skipped) {
-        return find_in_step_stop<Level, line_ends>(player, answer, length);
-    } else if constexpr (every_byte_compared_or_line_end(ranges)) {
+        return {.stop = find_in_step_stop<Level, line_ends>(player, answer, length), .newlines = 0};
+    } else if constexpr (every_byte_compared_or_line_end(ranges) && line_ends.newline) {
         const std::size_t stop = find_in_step_stop<Level, line_ends>(player, answer, length);
         steps += stop;
-        return stop;
+        return {.stop = stop, .newlines = 0};
     } else {
         round_count counted;
         const std::size_t stop = find_in_step_stop_counting<Level, line_ends, ranges>(player, answer, length, counted);
         steps += counted.count + count_compared<ranges>(player + counted.end, stop - counted.end);
-        return stop;
+        if constexpr (line_ends.newline) {
+            return {.stop = stop, .newlines = 0};
+        }
+        return {.stop = stop, .newlines = counted.newlines + count_line_ends(player + counted.end, stop - counted.end)};
     }
 }
 
@@ -90,8 +112,13 @@ template <class Rule, step_count Count, kernel_level Level>
     for (;;) {
         if (player.fill() && answer.fill()) {
             const std::size_t length = std::min(player.available(), answer.available());
-            const std::size_t stop =
+            const identical_stretch stretch =
                 find_identical_stretch<Rule, Count, Level>(player.begin(), answer.begin(), length, steps);
+            const std::size_t stop = stretch.stop;
+            if constexpr (Count == step_count::kept) {
+                player.count_lines(player.begin(), player.begin() + stop, stretch.newlines);
+                answer.count_lines(answer.begin(), answer.begin() + stop, stretch.newlines);
+            }
             if (stop == length) {
                 player.consume(length);
                 answer.consume(length);

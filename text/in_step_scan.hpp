@@ -15,22 +15,26 @@ struct line_end_bytes {
 };
 
 // The bytes that a scan passed over in whole rounds of 64 and counted as it went: how many of
-// [0, end) its counted lanes marked.
+// [0, end) its counted lanes marked, and, where it counts them, how many line ends (0x0A) it holds.
 struct round_count {
     std::uint64_t count = 0;
+    std::uint64_t newlines = 0;
     std::size_t end = 0;
 };
 
 namespace text_detail {
 
-// Which bytes a scan counts on its way: none, or the compared bytes of a rule.
+// Which bytes a scan counts on its way: none, or the compared bytes of a rule, and with them the
+// line ends where they do not stop the scan.
 struct counted_bytes {
     bool counting;
+    bool newlines;
     role_ranges ranges;
 };
 
 inline constexpr counted_bytes nothing_counted{
     .counting = false,
+    .newlines = false,
     .ranges = {
         .compared_first = 0, .compared_last = 0, .newline = byte_role::line_end, .high_bytes = byte_role::line_end}};
 
@@ -97,8 +101,22 @@ template <kernel_level Level, line_end_bytes LineEnds>
     return player.equal(answer).bits();
 }
 
+// Sums a scan's lane counters into `counted`, which then holds the counts of [0, end).
+template <kernel_level Level, counted_bytes Counted>
+[[gnu::always_inline]] inline void take_counts(simd::lane_counter<Level>& lanes,
+                                               [[maybe_unused]] simd::lane_counter<Level>& newline_lanes,
+                                               round_count& counted, std::size_t end)
+{
+    counted.count += lanes.take();
+    if constexpr (Counted.newlines) {
+        counted.newlines += newline_lanes.take();
+    }
+    counted.end = end;
+}
+
 // The scan at one level, 64 bytes a round. While it counts, the compared bytes of each round
-// are added in the byte lanes of a counter, which are summed before they could wrap.
+// are added in the byte lanes of a counter, and its line ends in those of a second, which are
+// summed before they could wrap.
 template <kernel_level Level, line_end_bytes LineEnds, counted_bytes Counted>
 [[gnu::always_inline]] inline std::size_t find_in_step_stop_at(const unsigned char* player, const unsigned char* answer,
                                                                std::size_t length,
@@ -106,29 +124,30 @@ template <kernel_level Level, line_end_bytes LineEnds, counted_bytes Counted>
 {
     std::size_t index = 0;
     [[maybe_unused]] simd::lane_counter<Level> lanes;
+    [[maybe_unused]] simd::lane_counter<Level> newline_lanes;
     [[maybe_unused]] unsigned rounds = 0;
     for (; index + scan_round <= length; index += scan_round) {
         const simd::block<Level> player_block(player + index);
         const std::uint64_t go_on = go_on_bits<Level, LineEnds>(player_block, simd::block<Level>(answer + index));
         if (go_on != ~std::uint64_t{0}) {
             if constexpr (Counted.counting) {
-                counted.count += lanes.take();
-                counted.end = index;
+                take_counts<Level, Counted>(lanes, newline_lanes, counted, index);
             }
             return index + static_cast<std::size_t>(std::countr_one(go_on));
         }
         if constexpr (Counted.counting) {
             lanes.add(compared_lanes<Level, Counted.ranges>(player_block));
+            if constexpr (Counted.newlines) {
+                newline_lanes.add(player_block.equal('\n'));
+            }
             if (++rounds == lanes.adds_before_take) {
-                counted.count += lanes.take();
-                counted.end = index + scan_round;
+                take_counts<Level, Counted>(lanes, newline_lanes, counted, index + scan_round);
                 rounds = 0;
             }
         }
     }
     if constexpr (Counted.counting) {
-        counted.count += lanes.take();
-        counted.end = index;
+        take_counts<Level, Counted>(lanes, newline_lanes, counted, index);
     }
     return find_in_step_stop_bytewise<LineEnds>(player, answer, index, length);
 }
@@ -147,13 +166,14 @@ template <kernel_level Level, line_end_bytes LineEnds>
 }
 
 // The same, and counts the compared bytes of the rule's `Ranges` in the whole rounds of 64
-// before the stop, while they are in registers, into `counted`; the caller counts the rest,
-// from counted.end to the stop.
+// before the stop, while they are in registers, into `counted`, and the line ends among them
+// where a line end does not stop the scan; the caller counts the rest, from counted.end to the stop.
 template <kernel_level Level, line_end_bytes LineEnds, text_detail::role_ranges Ranges>
 [[gnu::always_inline]] inline std::size_t find_in_step_stop_counting(const unsigned char* player,
                                                                      const unsigned char* answer, std::size_t length,
                                                                      round_count& counted)
 {
-    constexpr text_detail::counted_bytes counted_bytes{.counting = true, .ranges = Ranges};
+    constexpr text_detail::counted_bytes counted_bytes{
+        .counting = true, .newlines = !LineEnds.newline, .ranges = Ranges};
     return text_detail::find_in_step_stop_at<Level, LineEnds, counted_bytes>(player, answer, length, counted);
 }
