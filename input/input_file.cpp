@@ -140,16 +140,16 @@ text_position position_after(text_position from, const unsigned char* begin, con
 }
 
 // The positions of places of a buffer, taken in order, from that of its first byte. The line ends
-// before a place are those the comparison counted as far as its count reaches, and those counted
-// here after that; each byte is read once, but for those between a place and the end of the
-// comparison's count, read again to take them off.
+// of the stretch the comparison counted are its count; those around it are counted here. Each
+// byte is read once, but for those between a place and the end of the comparison's stretch,
+// read again to take them off.
 class buffer_positions {
 public:
     buffer_positions(text_position start, const unsigned char* begin, input_stream::counted_lines counted)
         : place_(begin),
           position_(start),
-          counted_end_(counted.end),
-          counted_newlines_(counted.newlines)
+          counted_(begin),
+          counted_stretch_(counted)
     {
     }
 
@@ -171,21 +171,35 @@ public:
     }
 
 private:
+    // Moves the count on to `to`, at or after where it stands.
+    void count_to(const unsigned char* to)
+    {
+        counted_newlines_ += count_newlines(counted_, static_cast<std::size_t>(to - counted_));
+        counted_ = to;
+    }
+
     [[nodiscard]] std::uint64_t newlines_before(const unsigned char* place)
     {
-        if (place < counted_end_) {
-            return counted_newlines_ - count_newlines(place, static_cast<std::size_t>(counted_end_ - place));
+        if (counted_ < counted_stretch_.begin) {
+            count_to(std::min(place, counted_stretch_.begin));
         }
-        counted_newlines_ += count_newlines(counted_end_, static_cast<std::size_t>(place - counted_end_));
-        counted_end_ = place;
+        if (counted_ == counted_stretch_.begin && place > counted_) {
+            counted_ = counted_stretch_.end;
+            counted_newlines_ += counted_stretch_.newlines;
+        }
+        if (place < counted_) {
+            return counted_newlines_ - count_newlines(place, static_cast<std::size_t>(counted_ - place));
+        }
+        count_to(place);
         return counted_newlines_;
     }
 
     const unsigned char* place_; // the last place asked for, first the buffer's start
     text_position position_;     // its position
     std::uint64_t newlines_ = 0; // the line ends between the buffer's start and it
-    const unsigned char* counted_end_;
-    std::uint64_t counted_newlines_; // the line ends between the buffer's start and counted_end_
+    const unsigned char* counted_;
+    std::uint64_t counted_newlines_ = 0; // the line ends between the buffer's start and counted_
+    input_stream::counted_lines counted_stretch_;
 };
 
 } // namespace

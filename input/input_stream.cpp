@@ -84,6 +84,7 @@ input_stream::input_stream(byte_source& source, std::span<unsigned char> buffer)
       capacity_(buffer.size()),
       next_(buffer_),
       last_(buffer_),
+      counted_begin_(buffer_),
       counted_end_(buffer_)
 {
     // Under AddressSanitizer the part of the buffer that holds no data is poisoned, so a fast
@@ -104,6 +105,7 @@ bool input_stream::refill()
     const std::size_t count = source_.read_some(buffer_, capacity_);
     next_ = buffer_;
     last_ = next_ + count;
+    counted_begin_ = buffer_;
     counted_end_ = buffer_;
     counted_newlines_ = 0;
     ASAN_POISON_MEMORY_REGION(last_, capacity_ - count);

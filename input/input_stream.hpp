@@ -120,21 +120,26 @@ public:
         return source_.read_again(offset, buffer, capacity);
     }
 
-    // The line ends (0x0A) that a comparison counted in the bytes it passed from the start of the
-    // buffer, while it held them: [buffer_start(), end) holds `newlines`. A reader that counts a
-    // buffer's lines before it is replaced counts only the bytes after it.
+    // The line ends (0x0A) that a comparison counted in a stretch of the bytes it passed, while
+    // it held them: [begin, end) of the buffer holds `newlines`. A reader that counts a buffer's
+    // lines before it is replaced counts only the bytes around it.
     struct counted_lines {
+        const unsigned char* begin;
         const unsigned char* end;
         std::uint64_t newlines;
     };
-    [[nodiscard]] counted_lines lines_counted() const { return {counted_end_, counted_newlines_}; }
-    // Adds the `newlines` line ends of [from, to) to the count, when `from` is where it stands: a
-    // count that leaves a gap is not taken, and the bytes after the gap are counted by the reader.
+    [[nodiscard]] counted_lines lines_counted() const { return {counted_begin_, counted_end_, counted_newlines_}; }
+    // Takes the `newlines` line ends of [from, to), counted by the caller: added to the stretch
+    // when they join on to it, else in its place when they are more bytes, else left to the reader.
     void count_lines(const unsigned char* from, const unsigned char* to, std::uint64_t newlines)
     {
         if (from == counted_end_) {
             counted_end_ = to;
             counted_newlines_ += newlines;
+        } else if (to - from > counted_end_ - counted_begin_) {
+            counted_begin_ = from;
+            counted_end_ = to;
+            counted_newlines_ = newlines;
         }
     }
 
@@ -158,6 +163,7 @@ private:
     const unsigned char* next_;
     const unsigned char* last_;
     std::uint64_t buffer_offset_ = 0;
+    const unsigned char* counted_begin_;
     const unsigned char* counted_end_;
     std::uint64_t counted_newlines_ = 0;
     discard_observer* discard_observer_ = nullptr;

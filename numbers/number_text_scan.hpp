@@ -34,18 +34,21 @@ struct number_text_bits {
     std::uint64_t other = 0; // neither white space, a sign nor a digit
 };
 
-// One round of 64 bytes of the search over identical bytes: the player's digits and signs, and
-// the bytes that are number text and the same on both sides.
+// One round of 64 bytes of the search over identical bytes: the player's digits, signs and line
+// ends, and the bytes that are number text and the same on both sides.
 struct number_text_round {
     std::uint64_t digit = 0;
     std::uint64_t sign = 0;
+    std::uint64_t newline = 0;
     std::uint64_t go_on = 0;
 };
 
 // The number steps that a scan counted while it passed over identical bytes in whole rounds of
-// 64: one for each sign and each run of digits that no sign leads, in [0, end).
+// 64: one for each sign and each run of digits that no sign leads, in [0, end), and the line
+// ends (0x0A) there.
 struct counted_number_steps {
     std::uint64_t count = 0;
+    std::uint64_t newlines = 0;
     std::size_t end = 0;
 };
 
@@ -108,6 +111,7 @@ template <kernel_level Level>
     const simd::lanes<Level> text = digit | sign | simd::space_lanes(player_block);
     return {.digit = digit.bits(),
             .sign = sign.bits(),
+            .newline = player_block.equal('\n').bits(),
             .go_on = (player_block.equal(simd::block<Level>(answer)) & text).bits()};
 }
 
@@ -128,8 +132,8 @@ template <kernel_level Level>
     return index + find_number_text_stop_bytewise(player + index, answer + index, length - index);
 }
 
-// The same search, counting the number steps of the rounds it passes over while their classes
-// are in registers; the caller counts the rest.
+// The same search, counting the number steps and the line ends of the rounds it passes over
+// while their classes are in registers; the caller counts the rest.
 template <kernel_level Level>
 [[gnu::always_inline]] inline std::size_t
 find_number_text_stop_counting(const unsigned char* player, const unsigned char* answer, std::size_t length,
@@ -145,6 +149,7 @@ find_number_text_stop_counting(const unsigned char* player, const unsigned char*
         }
         const std::uint64_t led = ((round.digit | round.sign) << 1U) | led_before;
         counted.count += static_cast<unsigned>(std::popcount(round.sign) + std::popcount(round.digit & ~led));
+        counted.newlines += static_cast<unsigned>(std::popcount(round.newline));
         led_before = (round.digit | round.sign) >> 63U;
     }
     counted.end = index;

@@ -81,48 +81,79 @@ TEST(InputFile, PlaceOfEachByteReadIsItsLineAndColumn)
     });
 }
 
-// The text rules count the line ends of the identical bytes they pass, as they compare them, and
-// a buffer's lines are then counted only after that: a place after identical stretches of many
-// lines, after a stretch spaced otherwise (where the comparison counts none), and at a buffer's
-// edges is still its line and column, on both sides.
-TEST(InputFile, PlaceAfterLinesTheComparisonCountedIsItsLineAndColumn)
+// Numbers one a line, with runs of blank lines longer than a buffer between them.
+std::string numbers_with_long_runs()
 {
-    const std::string lines = lines_with_long_runs();
-    struct counted_case {
-        std::string player;
-        std::string answer;
-    };
+    std::string data;
+    for (int i = 0; i < 3000; ++i) {
+        data += std::to_string(i * 7919 % 100000) + (i % 500 == 7 ? std::string(5000, '\n') : "\n");
+    }
+    return data;
+}
+
+// A player's output and an answer that differ once, after a stretch the two share.
+struct counted_case {
+    rule_id rule;
+    place_items items;
+    std::string player;
+    std::string answer;
+};
+
+// The text and number rules count the line ends of the identical bytes they pass, as they compare
+// them, and a buffer's lines are then counted only around that count: a place after identical
+// stretches of many lines, after a stretch spaced otherwise (where the comparison counts none),
+// and at a buffer's edges is still its line and column, on both sides.
+std::vector<counted_case> counted_cases()
+{
     std::vector<counted_case> cases;
-    for (const std::size_t at : {std::size_t{3}, std::size_t{4095}, std::size_t{4096}, std::size_t{70001},
-                                 lines.size() / 2, lines.size() - 1}) {
+    const std::string lines = lines_with_long_runs();
+    const std::string numbers = numbers_with_long_runs();
+    for (const std::size_t target :
+         {std::size_t{3}, std::size_t{4095}, std::size_t{4096}, std::size_t{70001}, std::size_t{200000}}) {
+        const std::size_t at = std::min(target, lines.size() - 1);
         const std::string before = lines.substr(0, at);
         const std::string after = lines.substr(at);
-        cases.push_back({before + "X" + after, before + "Y" + after});
-        cases.push_back({before + "\n\n" + after + "X", before + "\n" + after + "Y"});
-    }
-    at_every_kernel_level([&](kernel_level level) {
         for (const rule_id rule : {rule_id::page_verbatim, rule_id::page_visible}) {
-            for (const counted_case& each : cases) {
-                for (const std::size_t capacity : {std::size_t{64}, std::size_t{4096}, std::size_t{65536}}) {
-                    for (const auto& layout : {std::vector<std::size_t>{}, std::vector<std::size_t>{7}}) {
-                        memory_source player_source(each.player, layout, reading_again::impossible);
-                        memory_source answer_source(each.answer, layout, reading_again::impossible);
-                        std::vector<unsigned char> player_buffer(capacity);
-                        std::vector<unsigned char> answer_buffer(capacity);
-                        input_file player(player_source, player_buffer, place_items::characters);
-                        input_file answer(answer_source, answer_buffer, place_items::characters);
-                        const comparison_outcome outcome = compare_by_rule(rule, player.stream(), answer.stream());
-                        const std::string what = std::string(info_of(rule).name) + ", buffer " +
-                                                 std::to_string(capacity) + ", " + describe_layout(layout) + ", " +
-                                                 name_of(level);
-                        ASSERT_EQ(outcome.result, verdict::differs) << what;
-                        EXPECT_EQ(player.position_of(outcome.player.offset),
-                                  plain_position(each.player, outcome.player.offset))
-                            << what;
-                        EXPECT_EQ(answer.position_of(outcome.answer.offset),
-                                  plain_position(each.answer, outcome.answer.offset))
-                            << what;
-                    }
+            cases.push_back({rule, place_items::characters, before + "X" + after, before + "Y" + after});
+            cases.push_back(
+                {rule, place_items::characters, before + "\n\n" + after + "X", before + "\n" + after + "Y"});
+        }
+        // At the start of a line, so that both sides' numbers begin there.
+        const std::size_t line_start = numbers.find('\n', std::min(target, numbers.size() - 2)) + 1;
+        const std::string numbers_before = numbers.substr(0, line_start);
+        const std::string numbers_after = numbers.substr(line_start);
+        for (const rule_id rule : {rule_id::grid_numbers, rule_id::column_numbers}) {
+            cases.push_back({rule, place_items::numbers, numbers_before + "1 " + numbers_after,
+                             numbers_before + "2 " + numbers_after});
+        }
+    }
+    return cases;
+}
+
+TEST(InputFile, PlaceAfterLinesTheComparisonCountedIsItsLineAndColumn)
+{
+    const std::vector<counted_case> cases = counted_cases();
+    at_every_kernel_level([&](kernel_level level) {
+        for (const counted_case& each : cases) {
+            for (const std::size_t capacity : {std::size_t{64}, std::size_t{4096}, std::size_t{65536}}) {
+                for (const auto& layout : {std::vector<std::size_t>{}, std::vector<std::size_t>{7}}) {
+                    memory_source player_source(each.player, layout, reading_again::impossible);
+                    memory_source answer_source(each.answer, layout, reading_again::impossible);
+                    std::vector<unsigned char> player_buffer(capacity);
+                    std::vector<unsigned char> answer_buffer(capacity);
+                    input_file player(player_source, player_buffer, each.items);
+                    input_file answer(answer_source, answer_buffer, each.items);
+                    const comparison_outcome outcome = compare_by_rule(each.rule, player.stream(), answer.stream());
+                    const std::string what = std::string(info_of(each.rule).name) + ", buffer " +
+                                             std::to_string(capacity) + ", " + describe_layout(layout) + ", " +
+                                             name_of(level);
+                    ASSERT_EQ(outcome.result, verdict::differs) << what;
+                    EXPECT_EQ(player.position_of(outcome.player.offset),
+                              plain_position(each.player, outcome.player.offset))
+                        << what;
+                    EXPECT_EQ(answer.position_of(outcome.answer.offset),
+                              plain_position(each.answer, outcome.answer.offset))
+                        << what;
                 }
             }
         }

@@ -7,6 +7,7 @@
 #include "support/number_kernels.hpp"
 #include "support/sequence_rules.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -155,6 +156,7 @@ void expect_search_stop(const number_kernels& kernels, const search_case& each, 
     EXPECT_LE(counted.end, expected) << where;
     EXPECT_LT(expected - counted.end, 64U) << where << ": whole rounds passed uncounted";
     EXPECT_EQ(counted.count, steps_in(p, counted.end)) << where;
+    EXPECT_EQ(counted.newlines, static_cast<std::uint64_t>(std::count(p, p + counted.end, '\n'))) << where;
 }
 
 std::vector<search_case> search_cases()
@@ -214,6 +216,7 @@ TEST(NumberKernels, SearchesCountLikePlainOnRandomNumberText)
             EXPECT_EQ(counted.end, plain_counted.end) << where;
             EXPECT_EQ(counted.count, plain_counted.count) << where;
             EXPECT_EQ(counted.count, steps_in(p, counted.end)) << where;
+            EXPECT_EQ(counted.newlines, static_cast<std::uint64_t>(std::count(p, p + counted.end, '\n'))) << where;
         }
     }
 }
