@@ -21,7 +21,7 @@ enum class place_items : unsigned char { characters, numbers, tokens };
 
 // One input of a check that a report may have to show again. Its stream hands each buffer over
 // before replacing it, whatever the input is (a file, a pipe, a terminal), and the buffer's lines
-// are counted then, after those the comparison counted as it passed them, its last bytes kept
+// are counted then, but for those the comparison counted as it passed them, its last bytes kept
 // and the first bytes of the item that runs on into the next buffer: a place is located without
 // reading the input again, in one way for every input.
 class input_file final : private discard_observer {

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -99,7 +100,7 @@ struct counted_case {
     std::string answer;
 };
 
-// The text and number rules count the line ends of the identical bytes they pass, as they compare
+// The rules count the line ends of the identical bytes they pass, as they compare
 // them, and a buffer's lines are then counted only around that count: a place after identical
 // stretches of many lines, after a stretch spaced otherwise (where the comparison counts none),
 // and at a buffer's edges is still its line and column, on both sides.
@@ -113,10 +114,12 @@ std::vector<counted_case> counted_cases()
         const std::size_t at = std::min(target, lines.size() - 1);
         const std::string before = lines.substr(0, at);
         const std::string after = lines.substr(at);
-        for (const rule_id rule : {rule_id::page_verbatim, rule_id::page_visible}) {
-            cases.push_back({rule, place_items::characters, before + "X" + after, before + "Y" + after});
-            cases.push_back(
-                {rule, place_items::characters, before + "\n\n" + after + "X", before + "\n" + after + "Y"});
+        for (const auto& [rule, items] :
+             {std::pair{rule_id::page_verbatim, place_items::characters},
+              std::pair{rule_id::page_visible, place_items::characters},
+              std::pair{rule_id::tokens, place_items::tokens}, std::pair{rule_id::token_lines, place_items::tokens}}) {
+            cases.push_back({rule, items, before + "X" + after, before + "Y" + after});
+            cases.push_back({rule, items, before + "\n\n" + after + "X", before + "\n" + after + "Y"});
         }
         // At the start of a line, so that both sides' numbers begin there.
         const std::size_t line_start = numbers.find('\n', std::min(target, numbers.size() - 2)) + 1;

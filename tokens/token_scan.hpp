@@ -45,16 +45,18 @@ template <kernel_level Level>
 // How the scan compares the two sides' bytes.
 enum class token_bytes : unsigned char { exact, case_folded };
 
-// What the scan found: the first index at which the bytes differ (or the length), and how many
-// tokens began before it when counting.
+// What the scan found: the first index at which the bytes differ (or the length), and when
+// counting, how many tokens began before it and how many line ends (0x0A) lie before it.
 struct token_stretch {
     std::size_t stop = 0;
     std::uint64_t token_starts = 0;
+    std::uint64_t newlines = 0;
 };
 
 // Scans the `length` bytes at `player` and `answer` for the first that differ under `Bytes`.
 // With `Counting`, also counts the tokens that begin before the stop: a byte that is not white
-// space after one that is, where `space_before` tells of the byte before the first.
+// space after one that is, where `space_before` tells of the byte before the first; and the line
+// ends, the same on both sides, which letter case never changes.
 template <kernel_level Level, token_bytes Bytes, bool Counting>
 [[gnu::always_inline]] inline token_stretch find_token_stretch(const unsigned char* player, const unsigned char* answer,
                                                                std::size_t length, bool space_before)
@@ -68,21 +70,25 @@ template <kernel_level Level, token_bytes Bytes, bool Counting>
                                         : folded_equal_bytes<Level>(player + index, answer + index);
         std::uint64_t starts = 0;
         std::uint64_t space = 0;
+        std::uint64_t newline = 0;
         if constexpr (Counting) {
             space = space_bytes<Level>(player + index);
             starts = ~space & ((space << 1U) | before);
+            newline = simd::block<Level>(player + index).equal('\n').bits();
         }
         if (equal != ~std::uint64_t{0}) {
             const auto differs = static_cast<unsigned>(std::countr_zero(~equal));
             if constexpr (Counting) {
                 const std::uint64_t below = (std::uint64_t{1} << differs) - 1U;
                 found.token_starts += static_cast<unsigned>(std::popcount(starts & below));
+                found.newlines += static_cast<unsigned>(std::popcount(newline & below));
             }
             found.stop = index + differs;
             return found;
         }
         if constexpr (Counting) {
             found.token_starts += static_cast<unsigned>(std::popcount(starts));
+            found.newlines += static_cast<unsigned>(std::popcount(newline));
             before = space >> 63U;
         }
     }
@@ -95,6 +101,7 @@ template <kernel_level Level, token_bytes Bytes, bool Counting>
         if constexpr (Counting) {
             const bool space = token_detail::is_space(p);
             found.token_starts += !space && before != 0 ? 1U : 0U;
+            found.newlines += p == '\n' ? 1U : 0U;
             before = space ? 1 : 0;
         }
     }
