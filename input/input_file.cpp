@@ -127,16 +127,22 @@ std::uint64_t count_newlines(const unsigned char* bytes, std::size_t length)
 
 namespace {
 
-// The position just after [begin, end), from the position of `begin`.
-text_position position_after(text_position from, const unsigned char* begin, const unsigned char* end)
+// The position just after [begin, end), from the position of `begin`, where [begin, end) holds
+// `newlines` line ends.
+text_position position_after(text_position from, const unsigned char* begin, const unsigned char* end,
+                             std::uint64_t newlines)
 {
     const auto length = static_cast<std::size_t>(end - begin);
-    const std::uint64_t newlines = count_newlines(begin, length);
     if (newlines == 0) {
         return {.line = from.line, .column = from.column + length};
     }
     const auto* const last = static_cast<const unsigned char*>(::memrchr(begin, '\n', length));
     return {.line = from.line + newlines, .column = static_cast<std::uint64_t>(end - last)};
+}
+
+text_position position_after(text_position from, const unsigned char* begin, const unsigned char* end)
+{
+    return position_after(from, begin, end, count_newlines(begin, static_cast<std::size_t>(end - begin)));
 }
 
 // The positions of places of a buffer, taken in order, from that of its first byte. The line ends
@@ -157,14 +163,7 @@ public:
     text_position at(const unsigned char* place)
     {
         const std::uint64_t newlines = newlines_before(place);
-        if (newlines == newlines_) {
-            position_.column += static_cast<std::uint64_t>(place - place_);
-        } else {
-            const auto length = static_cast<std::size_t>(place - place_);
-            const auto* const last = static_cast<const unsigned char*>(::memrchr(place_, '\n', length));
-            position_ = {.line = position_.line + (newlines - newlines_),
-                         .column = static_cast<std::uint64_t>(place - last)};
-        }
+        position_ = position_after(position_, place_, place, newlines - newlines_);
         place_ = place;
         newlines_ = newlines;
         return position_;
