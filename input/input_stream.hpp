@@ -170,6 +170,15 @@ private:
     bool ended_ = false;
 };
 
+// Both sides' streams take the line ends of the same `length` bytes from where each stands,
+// which a comparison passed alike on the two sides and counted once.
+[[gnu::always_inline]] inline void count_lines_of_both(input_stream& player, input_stream& answer, std::size_t length,
+                                                       std::uint64_t newlines)
+{
+    player.count_lines(player.begin(), player.begin() + length, newlines);
+    answer.count_lines(answer.begin(), answer.begin() + length, newlines);
+}
+
 // A stream's buffer of the default size, for a program's static storage: the programs judge one
 // pair each, and a buffer there costs neither an allocation nor a mapping, and no page of it
 // is touched before a read fills it.

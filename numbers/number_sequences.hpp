@@ -93,8 +93,7 @@ template <class Searches, step_count Count>
     if constexpr (Count == step_count::kept) {
         // The line ends of the whole rounds, for the places the streams show: the bytes are the
         // same on both sides, and a buffer's reader counts only the bytes around them.
-        player.count_lines(bytes, bytes + counted.end, counted.newlines);
-        answer.count_lines(answer.begin(), answer.begin() + counted.end, counted.newlines);
+        count_lines_of_both(player, answer, counted.end, counted.newlines);
     }
     if (stop != length && bytes[stop] == answer.begin()[stop]) {
         // White space before the text is consumed by one more step that finds no number there,

@@ -116,8 +116,7 @@ template <class Rule, step_count Count, kernel_level Level>
                 find_identical_stretch<Rule, Count, Level>(player.begin(), answer.begin(), length, steps);
             const std::size_t stop = stretch.stop;
             if constexpr (Count == step_count::kept) {
-                player.count_lines(player.begin(), player.begin() + stop, stretch.newlines);
-                answer.count_lines(answer.begin(), answer.begin() + stop, stretch.newlines);
+                count_lines_of_both(player, answer, stop, stretch.newlines);
             }
             if (stop == length) {
                 player.consume(length);

@@ -464,8 +464,7 @@ template <token_bytes Bytes, step_count Count, kernel_level Level>
                 player.begin(), answer.begin(), length, !walk.in_token);
             walk.steps += stretch.token_starts;
             if constexpr (Count == step_count::kept) {
-                player.count_lines(player.begin(), player.begin() + stretch.stop, stretch.newlines);
-                answer.count_lines(answer.begin(), answer.begin() + stretch.stop, stretch.newlines);
+                count_lines_of_both(player, answer, stretch.stop, stretch.newlines);
             }
             if (stretch.stop != 0) {
                 walk.passed_over<Level>(player.begin(), stretch.stop, player.offset(), answer.offset());
