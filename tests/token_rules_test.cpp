@@ -3,6 +3,7 @@
 // and the common prefix of a token that runs across refills.
 
 #include "model/token_model.hpp"
+#include "support/each_kernel_level.hpp"
 #include "support/edge_table_checks.hpp"
 #include "support/outcome_text.hpp"
 #include "support/token_settings.hpp"
@@ -418,6 +419,153 @@ TEST(TokenRules, JudgeRowsOfRealsThatDifferInEveryTokenAsTheModelDoes)
                 }
             }
         }
+    });
+}
+
+} // namespace
+
+namespace {
+
+// The decision on a pair by the decimals' shared prefix, at one level: whether it accepted, and
+// where it put each token's end. Each token stands in a buffer of 64 bytes and more, ended by
+// the byte given and then by letters that the window must not take for the token.
+struct prefix_decision {
+    bool accepted = false;
+    std::size_t player_length = 0;
+    std::size_t answer_length = 0;
+};
+
+template <kernel_level Level>
+prefix_decision decided_by_prefix(const std::string& output, const std::string& answer, const token_settings& pair)
+{
+    const std::string player_bytes = output + std::string(80, 'z');
+    const std::string answer_bytes = answer + std::string(80, 'z');
+    const auto* const player = reinterpret_cast<const unsigned char*>(player_bytes.data());
+    const auto* const standard = reinterpret_cast<const unsigned char*>(answer_bytes.data());
+    const std::optional<shared_prefix_acceptance> accepted =
+        accepted_by_shared_prefix<Level>(player, standard, shared_fraction_digits_for(pair));
+    if (!accepted) {
+        return {};
+    }
+    return {.accepted = true,
+            .player_length = static_cast<std::size_t>(accepted->player_end - player),
+            .answer_length = static_cast<std::size_t>(accepted->answer_end - standard)};
+}
+
+token_settings pair_settings(const char* absolute, const char* relative)
+{
+    token_settings pair;
+    pair.absolute = absolute != nullptr ? parse_tolerance(absolute) : std::nullopt;
+    pair.relative = relative != nullptr ? parse_tolerance(relative) : std::nullopt;
+    return pair;
+}
+
+token_model::settings model_settings(const char* absolute, const char* relative)
+{
+    token_model::settings rules;
+    if (absolute != nullptr) {
+        rules.absolute = absolute;
+    }
+    if (relative != nullptr) {
+        rules.relative = relative;
+    }
+    return rules;
+}
+
+// Pairs at the thresholds of each tolerance: a pair is passed by its prefix only where every
+// output that shares it is within the tolerance, and it takes each token whole, to its white
+// space. The tokens below are each ended by the byte after them.
+TEST(TokenRules, AcceptPairsByTheirSharedPrefixOnlyWhereItSettlesThem)
+{
+    struct prefix_case {
+        const char* output;
+        const char* answer;
+        const char* absolute;
+        const char* relative;
+        bool accepted;
+    };
+    const prefix_case cases[] = {
+        {"865.136006\n", "865.136006205\n", "1e-6", nullptr, true},
+        {"865.136006205\n", "865.136006\n", "1e-6", nullptr, true},
+        {"-865.136006 ", "-865.136006205 ", "1e-6", nullptr, true},
+        {"+5.1234567\t", "+5.1234561\t", "1e-6", nullptr, true},
+        {"865.13600\n", "865.136006205\n", "1e-6", nullptr, false}, // five decimals shared: 6.2e-6 apart
+        {"865.136016\n", "865.136006205\n", "1e-6", nullptr, false},
+        {"-865.136006\n", "865.136006205\n", "1e-6", nullptr, false},
+        {"865.136006e1\n", "865.136006205\n", "1e-6", nullptr, false},
+        {"865.136006\n", "865.136006e1\n", "1e-6", nullptr, false},
+        {"865.1360061x\n", "865.136006205\n", "1e-6", nullptr, false},
+        {"865.136006\x01\n", "865.136006205\n", "1e-6", nullptr, false}, // a control byte is no white space
+        {".1234567\n", ".1234568\n", "1e-6", nullptr, true},
+        {".\n", ".\n", "10", nullptr, false},
+        {"-.\n", "-.\n", "10", nullptr, false},
+        {"5.\n", "5.9\n", "1", nullptr, true},
+        {"5.1\n", "6.1\n", "10", nullptr, false},
+        {"5.1\n", "5.2\n", "10", nullptr, true},
+        {"1.123456\n", "1.1234569\n", "2.5e-6", nullptr, true},
+        {"1.12345\n", "1.1234569\n", "2.5e-6", nullptr, false},
+        {"865.1360\n", "865.13605\n", nullptr, "1e-6", true}, // 5e-5 apart, within 8.6e-4
+        {"865.136\n", "865.1369\n", nullptr, "1e-6", false},
+        {"1.000\n", "1.0005\n", nullptr, "1e-3", true},
+        {"1.00\n", "1.0099\n", nullptr, "1e-3", false},
+        {"0.1234\n", "0.12345\n", nullptr, "1e-3", false}, // no leading digit to bound the answer by
+        {"0.1234\n", "0.12345\n", "1e-6", "1e-3", false},
+        {"0.123456\n", "0.1234569\n", "1e-6", "1e-3", true},
+        {"865.136006\n", "865.136006205\n", "0", nullptr, false},
+        {"865.136006\n", "865.136006205\n", nullptr, nullptr, false},
+        {"1.00000000000000000000000000000000000000000000000000000000000000001\n",
+         "1.00000000000000000000000000000000000000000000000000000000000000002\n", "1e-6", nullptr, false},
+    };
+    at_each_level([&]<kernel_level Level>(level_constant<Level> /*level*/) {
+        for (const prefix_case& each : cases) {
+            const std::string output = each.output;
+            const std::string answer = each.answer;
+            const prefix_decision decision =
+                decided_by_prefix<Level>(output, answer, pair_settings(each.absolute, each.relative));
+            const std::string shown = quoted_bytes(output) + " against " + quoted_bytes(answer);
+            EXPECT_EQ(decision.accepted, each.accepted) << shown;
+            if (decision.accepted) {
+                EXPECT_EQ(decision.player_length, output.size() - 1) << shown;
+                EXPECT_EQ(decision.answer_length, answer.size() - 1) << shown;
+            }
+        }
+    });
+}
+
+// Decimals that share prefixes of every length, under tolerances around each length's bound:
+// whatever the prefix accepts, the model must accept.
+TEST(TokenRules, AcceptByTheSharedPrefixNothingTheModelRejects)
+{
+    const std::pair<const char*, const char*> tolerances[] = {
+        {"1e-6", nullptr}, {"9.9e-7", nullptr}, {"1.5e-4", nullptr}, {nullptr, "1e-6"},
+        {nullptr, "2e-5"}, {"1e-9", "1e-7"},    {"0.5", nullptr},    {nullptr, "0.3"}};
+    std::mt19937 random(20261220);
+    const auto digits = [&](std::size_t count) {
+        std::string text;
+        for (std::size_t index = 0; index < count; ++index) {
+            text += static_cast<char>('0' + random() % 10);
+        }
+        return text;
+    };
+    at_each_level([&]<kernel_level Level>(level_constant<Level> /*level*/) {
+        std::size_t accepted = 0;
+        for (int round = 0; round < 20'000; ++round) {
+            const std::string sign = random() % 3 == 0 ? "-" : "";
+            const std::string answer = sign + digits(random() % 5) + "." + digits(1 + random() % 14);
+            const std::size_t kept = std::min(answer.size(), static_cast<std::size_t>(random() % (answer.size() + 1)));
+            const std::string output = answer.substr(0, kept) + digits(random() % 6);
+            const auto& [absolute, relative] = tolerances[random() % std::size(tolerances)];
+            const prefix_decision decision =
+                decided_by_prefix<Level>(output + "\n", answer + "\n", pair_settings(absolute, relative));
+            if (decision.accepted) {
+                ++accepted;
+                EXPECT_EQ(token_model::judge(output, answer, model_settings(absolute, relative)),
+                          token_model::verdict::accepted)
+                    << output << " against " << answer << ", " << (absolute ? absolute : "-") << " "
+                    << (relative ? relative : "-");
+            }
+        }
+        EXPECT_GT(accepted, 1000U) << "the sweep must reach pairs that the prefix settles";
     });
 }
 

@@ -6,6 +6,7 @@
 #include "input/input_stream.hpp"
 #include "simd/compress.hpp"
 #include "simd/levels.hpp"
+#include "tokens/shared_decimal_prefix.hpp"
 #include "tokens/token_pair.hpp"
 #include "tokens/token_rule_settings.hpp"
 #include "tokens/token_scan.hpp"
@@ -424,15 +425,68 @@ inline bool pair_accepted_from_start(input_stream& player, input_stream& answer,
     return deciding.accepted();
 }
 
+// The pairs passed by pass_pairs_by_shared_prefix, and whether it stopped after a pair alike as
+// text.
+struct pairs_passed {
+    std::uint64_t count = 0;
+    bool alike_as_text = false;
+};
+
+// From where both streams stand before one byte of white space each that the spacing accepts,
+// passes the pairs that their decimals' shared prefix accepts alone, while the buffers hold the
+// 64 bytes after each separator that it looks at, up to and including a pair alike as text.
+// Leaves each stream after the last pair it passed.
+template <kernel_level Level>
+[[gnu::always_inline]] inline pairs_passed pass_pairs_by_shared_prefix(input_stream& player, input_stream& answer,
+                                                                       token_spacing spacing,
+                                                                       const shared_fraction_digits& needed)
+{
+    constexpr std::ptrdiff_t reach = 1 + 64;
+    const unsigned char* p = player.begin();
+    const unsigned char* a = answer.begin();
+    const unsigned char* const player_end = player.end();
+    const unsigned char* const answer_end = answer.end();
+    pairs_passed passed;
+    while (player_end - p >= reach && answer_end - a >= reach && is_space(p[0]) && is_space(a[0]) &&
+           (p[0] == a[0] || spacing == token_spacing::tokens)) {
+        const std::optional<shared_prefix_acceptance> accepted = accepted_by_shared_prefix<Level>(p + 1, a + 1, needed);
+        if (!accepted) {
+            break;
+        }
+        ++passed.count;
+        passed.alike_as_text = accepted->alike_as_text && p[0] == a[0];
+        p = accepted->player_end;
+        a = accepted->answer_end;
+        if (passed.alike_as_text) {
+            break;
+        }
+    }
+    player.consume_to(p);
+    answer.consume_to(a);
+    return passed;
+}
+
 // After a pair accepted, judges on the pairs of short numbers that follow, each parted from
 // the last by one byte of white space that the spacing accepts on both sides, while they are
 // accepted and differ as text: lists of real numbers that differ within the tolerance in
 // nearly every token would otherwise start a scan, a stop and a search for each pair. Leaves
 // the streams after the last pair accepted; a pair alike as text hands back to the scan.
-inline void accept_following_short_numbers(input_stream& player, input_stream& answer, token_walk& walk,
-                                           const token_rule_settings& settings, token_judgement& deciding)
+template <kernel_level Level>
+[[gnu::always_inline]] inline void accept_following_short_numbers(input_stream& player, input_stream& answer,
+                                                                  token_walk& walk, const token_rule_settings& settings,
+                                                                  token_judgement& deciding)
 {
-    while (player.available() >= 2 && answer.available() >= 2) {
+    const shared_fraction_digits needed = shared_fraction_digits_for(settings.pair);
+    for (;;) {
+        const pairs_passed passed = pass_pairs_by_shared_prefix<Level>(player, answer, settings.spacing, needed);
+        walk.steps += passed.count;
+        if (passed.count != 0) {
+            deciding = token_judgement{};
+            deciding.compared_as = answer_kind::real;
+        }
+        if (passed.alike_as_text || player.available() < 2 || answer.available() < 2) {
+            return;
+        }
         const unsigned char* const p = player.begin();
         const unsigned char* const a = answer.begin();
         const bool one_space_each = is_space(p[0]) && is_space(a[0]) && !is_space(p[1]) && !is_space(a[1]);
@@ -483,7 +537,7 @@ template <token_bytes Bytes, step_count Count, kernel_level Level>
                                           .player = {.offset = walk.player_run, .held = held_kind::token},
                                           .answer = {.offset = walk.answer_run, .held = held_kind::token}};
             }
-            accept_following_short_numbers(player, answer, walk, settings, deciding);
+            accept_following_short_numbers<Level>(player, answer, walk, settings, deciding);
             walk.at_run_start(player, answer);
             continue;
         }
@@ -506,7 +560,7 @@ template <token_bytes Bytes, step_count Count, kernel_level Level>
                                           .player = {.offset = player_before, .held = held_kind::token},
                                           .answer = {.offset = answer_before, .held = held_kind::token}};
             }
-            accept_following_short_numbers(player, answer, walk, settings, deciding);
+            accept_following_short_numbers<Level>(player, answer, walk, settings, deciding);
             walk.at_run_start(player, answer);
         }
     }
