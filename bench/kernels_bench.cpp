@@ -168,6 +168,30 @@ std::string random_digits(std::size_t count)
     return digits;
 }
 
+// `count` random reals below 1000 in magnitude, one a line, with 9 decimals, and the same reals
+// rounded to 6: each within 5e-7 of its twin.
+std::pair<std::string, std::string> reals_texts(std::size_t count)
+{
+    constexpr std::uint64_t nano_units = 1'000'000'000;
+    constexpr std::uint64_t micro_in_nano = 1000;
+    random_bits random;
+    std::pair<std::string, std::string> texts;
+    for (std::size_t index = 0; index < count; ++index) {
+        const std::uint64_t bits = random.next();
+        const std::uint64_t nanos = (bits >> 1U) % (1000 * nano_units);
+        const std::uint64_t micros = (nanos + micro_in_nano / 2) / micro_in_nano;
+        const std::string_view sign = (bits & 1U) != 0 ? "-" : "";
+        // The fractions with their leading zeros: a power of ten added, and its 1 left out.
+        const std::string nanos_padded = std::to_string(nano_units + nanos % nano_units);
+        const std::string micros_padded = std::to_string(nano_units / micro_in_nano + micros % 1'000'000);
+        texts.first.append(sign).append(std::to_string(nanos / nano_units)).append(".");
+        texts.first.append(nanos_padded, 1).append("\n");
+        texts.second.append(sign).append(std::to_string(micros / 1'000'000)).append(".");
+        texts.second.append(micros_padded, 1).append("\n");
+    }
+    return texts;
+}
+
 // Each side about 64 MiB, so that one judgement is long next to the benchmark's own work.
 constexpr std::size_t side_bytes = std::size_t{64} << 20;
 
@@ -228,6 +252,10 @@ std::vector<workload> workloads()
                     one_a_line,
                     ten_a_line,
                     {rule_id::grid_numbers, rule_id::column_numbers, rule_id::row_numbers}});
+    // Reals of about 14 bytes with 9 decimals in the answer, of 11 with 6 in the output.
+    const auto [nine_decimals, six_decimals] = reals_texts(text_block / 15);
+    auto [six_decimal_side, nine_decimal_side] = repeated_pair(six_decimals, nine_decimals);
+    list.push_back({"reals_6_vs_9_decimals", six_decimal_side, nine_decimal_side, {rule_id::reals_1e6}});
     const side_data long_number{digits, 40, "\n"};
     list.push_back({"equal_long_numbers_10e7_digits",
                     long_number,
