@@ -587,6 +587,20 @@ comparison_outcome compare_tokens_by(input_stream& player, input_stream& answer,
                                                  token_judgement&)>()(player, answer, settings, deciding);
 }
 
+// Compiled once, in tokens/token_comparison.cpp, for the programs, rules and tests that call them.
+extern template comparison_outcome compare_tokens_by<token_bytes::exact, step_count::kept>(input_stream&, input_stream&,
+                                                                                           const token_rule_settings&,
+                                                                                           token_judgement&);
+extern template comparison_outcome
+compare_tokens_by<token_bytes::exact, step_count::skipped>(input_stream&, input_stream&, const token_rule_settings&,
+                                                           token_judgement&);
+extern template comparison_outcome
+compare_tokens_by<token_bytes::case_folded, step_count::kept>(input_stream&, input_stream&, const token_rule_settings&,
+                                                              token_judgement&);
+extern template comparison_outcome
+compare_tokens_by<token_bytes::case_folded, step_count::skipped>(input_stream&, input_stream&,
+                                                                 const token_rule_settings&, token_judgement&);
+
 } // namespace token_detail
 
 // Compares the two sides' tokens one for one under `settings`, with the kernels of the level
@@ -603,12 +617,6 @@ comparison_outcome compare_tokens(input_stream& player, input_stream& answer, co
     }
     return compare_tokens_by<token_bytes::case_folded, Count>(player, answer, settings, deciding);
 }
-
-// Compiled once, in tokens/token_comparison.cpp, for the programs, rules and tests that call it.
-extern template comparison_outcome compare_tokens<step_count::kept>(input_stream&, input_stream&,
-                                                                    const token_rule_settings&, token_judgement&);
-extern template comparison_outcome compare_tokens<step_count::skipped>(input_stream&, input_stream&,
-                                                                       const token_rule_settings&, token_judgement&);
 
 template <step_count Count = step_count::kept>
 comparison_outcome compare_tokens(input_stream& player, input_stream& answer, const token_rule_settings& settings)
