@@ -151,7 +151,7 @@ text_position position_after(text_position from, const unsigned char* begin, con
 // read again to take them off.
 class buffer_positions {
 public:
-    buffer_positions(text_position start, const unsigned char* begin, input_stream::counted_lines counted)
+    buffer_positions(text_position start, const unsigned char* begin, const input_stream::counted_lines& counted)
         : place_(begin),
           position_(start),
           counted_(begin),
