@@ -151,7 +151,7 @@ text_position position_after(text_position from, const unsigned char* begin, con
 // read again to take them off.
 class buffer_positions {
 public:
-    buffer_positions(text_position start, const unsigned char* begin, input_stream::counted_lines counted)
+    buffer_positions(text_position start, const unsigned char* begin, const input_stream::counted_lines& counted)
         : place_(begin),
           position_(start),
           counted_(begin),
@@ -217,7 +217,11 @@ input_file::trailing_item input_file::item_at_end(const unsigned char* begin, co
     case place_items::characters:
         break;
     case place_items::numbers: {
-        const unsigned char* const digits = class_run_start(begin, end, byte_class::digit);
+        // Digits the comparison passed up to the buffer's end are not looked at again: a number
+        // that runs on over buffers would otherwise be read once more in all of them.
+        const input_stream::counted_lines counted = stream_.lines_counted();
+        const unsigned char* const unknown_end = counted.digits_only && counted.end == end ? counted.begin : end;
+        const unsigned char* const digits = class_run_start(begin, unknown_end, byte_class::digit);
         if (digits == begin && !head_.bytes.empty()) {
             // Digits all through, after the digits or the sign that the last buffer ended in.
             return {.start = begin, .goes_on = true};

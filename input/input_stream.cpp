@@ -108,6 +108,7 @@ bool input_stream::refill()
     counted_begin_ = buffer_;
     counted_end_ = buffer_;
     counted_newlines_ = 0;
+    counted_digits_only_ = true;
     ASAN_POISON_MEMORY_REGION(last_, capacity_ - count);
     ended_ = count == 0;
     return !ended_;

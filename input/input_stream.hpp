@@ -122,26 +122,28 @@ public:
 
     // The line ends (0x0A) that a comparison counted in a stretch of the bytes it passed, while
     // it held them: [begin, end) of the buffer holds `newlines`. A reader that counts a buffer's
-    // lines before it is replaced counts only the bytes around it.
+    // lines before it is replaced counts only the bytes around it. `digits_only` tells that the
+    // stretch is all decimal digits, so that a reader looking for where the number that the buffer
+    // ends in begins need not look at them again.
     struct counted_lines {
         const unsigned char* begin;
         const unsigned char* end;
         std::uint64_t newlines;
+        bool digits_only;
     };
-    [[nodiscard]] counted_lines lines_counted() const { return {counted_begin_, counted_end_, counted_newlines_}; }
+    [[nodiscard]] counted_lines lines_counted() const
+    {
+        return {counted_begin_, counted_end_, counted_newlines_, counted_digits_only_};
+    }
     // Takes the `newlines` line ends of [from, to), counted by the caller: added to the stretch
     // when they join on to it, else in its place when they are more bytes, else left to the reader.
     void count_lines(const unsigned char* from, const unsigned char* to, std::uint64_t newlines)
     {
-        if (from == counted_end_) {
-            counted_end_ = to;
-            counted_newlines_ += newlines;
-        } else if (to - from > counted_end_ - counted_begin_) {
-            counted_begin_ = from;
-            counted_end_ = to;
-            counted_newlines_ = newlines;
-        }
+        take_counted(from, to, newlines, false);
     }
+    // Takes [from, to) as decimal digits that a comparison passed, which hold no line end: the
+    // digits of a number that runs on over buffers are its whole buffers.
+    void count_digits(const unsigned char* from, const unsigned char* to) { take_counted(from, to, 0, true); }
 
     // The end-of-file indicator: set once a read has met the end of the data (or failed).
     [[nodiscard]] bool ended() const { return ended_; }
@@ -152,6 +154,20 @@ public:
     int take() { return fill() ? *next_++ : -1; }
 
 private:
+    void take_counted(const unsigned char* from, const unsigned char* to, std::uint64_t newlines, bool digits_only)
+    {
+        if (from == counted_end_) {
+            counted_end_ = to;
+            counted_newlines_ += newlines;
+            counted_digits_only_ = counted_digits_only_ && digits_only;
+        } else if (to - from > counted_end_ - counted_begin_) {
+            counted_begin_ = from;
+            counted_end_ = to;
+            counted_newlines_ = newlines;
+            counted_digits_only_ = digits_only;
+        }
+    }
+
     // Out of line, as the rare path of fill(): inlined into the flattened number loop
     // (numbers/number_comparison.cpp) it would only grow it.
     [[gnu::noinline]] bool refill();
@@ -166,6 +182,7 @@ private:
     const unsigned char* counted_begin_;
     const unsigned char* counted_end_;
     std::uint64_t counted_newlines_ = 0;
+    bool counted_digits_only_ = true; // so is the empty stretch of a buffer just filled
     discard_observer* discard_observer_ = nullptr;
     bool ended_ = false;
 };
@@ -177,6 +194,14 @@ private:
 {
     player.count_lines(player.begin(), player.begin() + length, newlines);
     answer.count_lines(answer.begin(), answer.begin() + length, newlines);
+}
+
+// Both sides' streams take the same `length` bytes from where each stands as digits, which a
+// comparison of two long numbers passed alike on the two sides.
+inline void count_digits_of_both(input_stream& player, input_stream& answer, std::size_t length)
+{
+    player.count_digits(player.begin(), player.begin() + length);
+    answer.count_digits(answer.begin(), answer.begin() + length);
 }
 
 // A stream's buffer of the default size, for a program's static storage: the programs judge one

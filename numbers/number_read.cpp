@@ -224,6 +224,7 @@ template <kernel_level Level>
             if (find_digit_run_stop<Level>(fresh.begin(), copy + done, length) != length) {
                 return false;
             }
+            fresh.count_digits(fresh.begin(), fresh.begin() + length);
             fresh.consume(length);
             done += length;
         }
@@ -240,6 +241,7 @@ bool equals_by_hash(input_stream& fresh, number_value& fresh_value, const number
     take_head(digits, fresh_value);
     while (fresh.fill()) {
         const unsigned char* const stop = digits.take(fresh.begin(), fresh.end());
+        fresh.count_digits(fresh.begin(), stop);
         fresh.consume_to(stop);
         if (stop != fresh.end()) {
             break;
@@ -278,6 +280,7 @@ template <kernel_level Level>
             digits.take(answer.begin(), answer.begin() + stop);
         }
         count += stop;
+        count_digits_of_both(player, answer, stop);
         player.consume(stop);
         answer.consume(stop);
         if (stop != length) {
@@ -342,6 +345,7 @@ number_read read_number_across_blocks(input_stream& side, number_value& value)
     }
     while (side.fill()) {
         const unsigned char* const stop = skip_zero_digits(side.begin(), side.end());
+        side.count_digits(side.begin(), stop);
         side.consume_to(stop);
         if (stop != side.end()) {
             break;

@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mman.h>
+#include <tuple>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -98,12 +99,51 @@ struct counted_case {
     place_items items;
     std::string player;
     std::string answer;
+    reading_again rereading = reading_again::impossible;
 };
+
+// Digits of no repeating pattern a buffer could hide a wrong count in.
+std::string long_digits(std::size_t count)
+{
+    std::string digits;
+    for (std::size_t i = 0; i < count; ++i) {
+        digits += static_cast<char>('1' + i * 7 % 9);
+    }
+    return digits;
+}
+
+// A long number's digits are compared over many buffers, and the comparison tells each stream
+// that they hold no line end and that the number runs on through them. Places after such a
+// number, after line ends, and at its start buffers back; the two sides' buffers meeting the
+// number alike or not, and a kept number compared by reading the answer again or by its hash.
+void add_long_number_cases(std::vector<counted_case>& cases)
+{
+    const std::string lines = "1 2\n3\n\n4 ";
+    const std::string digits = long_digits(9000);
+    std::string late_difference = digits;
+    late_difference[8990] = late_difference[8990] == '5' ? '6' : '5';
+    const std::string zeros(9000, '0');
+    for (const rule_id rule : {rule_id::grid_numbers, rule_id::column_numbers, rule_id::row_numbers}) {
+        const auto add = [&](const std::string& player, const std::string& answer) {
+            cases.push_back({rule, place_items::numbers, lines + player, lines + answer});
+        };
+        add(digits + "\n\n\n  7\n", digits + "\n\n\n  8\n");
+        add("\n\n\n" + digits + "\n\n7", digits + "\n8 9");
+        add("-" + digits + "\n", "-" + late_difference + "\n");
+        add("\n\n" + digits + " 5\n" + digits + "\n\n6", digits + " 5\n" + digits + "\n7");
+        add(zeros + "5\n\n\n7", "\n5\n\n8");
+    }
+    // A side that keeps its long number compares the player's next ones with it.
+    for (const reading_again rereading : {reading_again::possible, reading_again::impossible}) {
+        cases.push_back({rule_id::row_numbers, place_items::numbers, lines + digits + "\n" + digits + "\n\n\n5",
+                         lines + digits + "\n", rereading});
+    }
+}
 
 // The rules count the line ends of the identical bytes they pass, as they compare
 // them, and a buffer's lines are then counted only around that count: a place after identical
 // stretches of many lines, after a stretch spaced otherwise (where the comparison counts none),
-// and at a buffer's edges is still its line and column, on both sides.
+// and at a buffer's edges is still its line and column, and shows its own bytes, on both sides.
 std::vector<counted_case> counted_cases()
 {
     std::vector<counted_case> cases;
@@ -130,6 +170,7 @@ std::vector<counted_case> counted_cases()
                              numbers_before + "2 " + numbers_after});
         }
     }
+    add_long_number_cases(cases);
     return cases;
 }
 
@@ -140,23 +181,23 @@ TEST(InputFile, PlaceAfterLinesTheComparisonCountedIsItsLineAndColumn)
         for (const counted_case& each : cases) {
             for (const std::size_t capacity : {std::size_t{64}, std::size_t{4096}, std::size_t{65536}}) {
                 for (const auto& layout : {std::vector<std::size_t>{}, std::vector<std::size_t>{7}}) {
-                    memory_source player_source(each.player, layout, reading_again::impossible);
-                    memory_source answer_source(each.answer, layout, reading_again::impossible);
+                    memory_source player_source(each.player, layout, each.rereading);
+                    memory_source answer_source(each.answer, layout, each.rereading);
                     std::vector<unsigned char> player_buffer(capacity);
                     std::vector<unsigned char> answer_buffer(capacity);
                     input_file player(player_source, player_buffer, each.items);
                     input_file answer(answer_source, answer_buffer, each.items);
                     const comparison_outcome outcome = compare_by_rule(each.rule, player.stream(), answer.stream());
-                    const std::string what = std::string(info_of(each.rule).name) + ", buffer " +
-                                             std::to_string(capacity) + ", " + describe_layout(layout) + ", " +
-                                             name_of(level);
+                    const std::string what =
+                        std::string(info_of(each.rule).name) + " at " + std::to_string(outcome.player.offset) +
+                        " and " + std::to_string(outcome.answer.offset) + ", buffer " + std::to_string(capacity) +
+                        ", " + describe_layout(layout) + ", " + name_of(level);
                     ASSERT_EQ(outcome.result, verdict::differs) << what;
-                    EXPECT_EQ(player.position_of(outcome.player.offset),
-                              plain_position(each.player, outcome.player.offset))
-                        << what;
-                    EXPECT_EQ(answer.position_of(outcome.answer.offset),
-                              plain_position(each.answer, outcome.answer.offset))
-                        << what;
+                    for (const auto& [file, data, place] : {std::tuple{&player, &each.player, outcome.player.offset},
+                                                            std::tuple{&answer, &each.answer, outcome.answer.offset}}) {
+                        EXPECT_EQ(file->position_of(place), plain_position(*data, place)) << what;
+                        EXPECT_EQ(file->bytes_at(place, 40), data->substr(place, 40)) << what;
+                    }
                 }
             }
         }
@@ -213,6 +254,47 @@ TEST(InputFile, ItemBegunInAReplacedBufferIsShownFromItsFirstByte)
             }
         }
     });
+}
+
+// A buffer's stretch is digits only while all the stretches joined into it are: a number that
+// the buffer ends in, begun before digits a comparison passed, or after lines it counted that
+// join on to digits, is still found from its first byte.
+TEST(InputFile, NumberBegunBeforeJoinedStretchesIsShownFromItsFirstByte)
+{
+    const std::string digits = long_digits(300);
+    struct joined_case {
+        std::string data;
+        std::size_t join;  // where the second stretch joins on to the first, which starts the buffer
+        std::size_t start; // of the number the first buffer ends in
+        bool digits_first;
+    };
+    const std::vector<joined_case> cases{
+        {"ab\ncd " + digits, 6, 6, false},
+        {"12345\n-" + digits, 5, 6, true},
+    };
+    constexpr std::size_t capacity = 200;
+    for (const joined_case& each : cases) {
+        memory_source source(each.data, {}, reading_again::impossible);
+        std::vector<unsigned char> buffer(capacity);
+        input_file file(source, buffer, place_items::numbers);
+        input_stream& stream = file.stream();
+        ASSERT_TRUE(stream.fill());
+        const unsigned char* const begin = stream.begin();
+        const unsigned char* const join = begin + each.join;
+        // The buffer's one line end lies in the stretch of other bytes.
+        const std::uint64_t newlines = count_newlines(begin, capacity);
+        if (each.digits_first) {
+            stream.count_digits(begin, join);
+            stream.count_lines(join, stream.end(), newlines);
+        } else {
+            stream.count_lines(begin, join, newlines);
+            stream.count_digits(join, stream.end());
+        }
+        stream.consume_to(stream.end());
+        ASSERT_TRUE(stream.fill());
+        EXPECT_EQ(file.position_of(each.start), plain_position(each.data, each.start)) << each.data.substr(0, 8);
+        EXPECT_EQ(file.bytes_at(each.start, 40), each.data.substr(each.start, 40)) << each.data.substr(0, 8);
+    }
 }
 
 // Standard input replaced by a descriptor for the test's duration.
