@@ -182,21 +182,21 @@ inline std::optional<comparison_outcome> judge_between_tokens(input_stream& play
 }
 
 // The pass over alike tokens compares the two sides' bytes with their white space dropped, but
-// for what tells the runs of white space apart under the spacing: a run keeps its line feeds
-// when lines count, and one byte more, its last, where it has none (every run, when they do
-// not). A stretch of each side is compressed whole before the two are compared, so that no
-// block waits on the comparison of the one before; it takes `first_kept` kept bytes at first,
-// for a pair that differs soon after, and twice as many each time one passes whole, up to
-// `most_kept`.
+// for what tells the runs of white space apart under the spacing: a run keeps its first byte
+// when lines do not count; when they do, its line feeds, and its last byte where it has none. A
+// stretch of each side is compressed whole before the two are compared, so that no block waits
+// on the comparison of the one before; it takes `first_kept` kept bytes at first, for a pair
+// that differs soon after, and twice as many each time one passes whole, up to `most_kept`.
 inline constexpr std::size_t stretch_blocks = 64;
 inline constexpr std::size_t first_kept = 128;
 inline constexpr std::size_t most_kept = 2048;
 
 // Which bytes of a side's blocks its stretch keeps, block by block. The run of white space that
 // the stretch begins in keeps its line feeds only: the byte before the first is taken for white
-// space, so that the run has no start. A run's start is carried by an add through the bytes of
-// white space other than line feeds that follow it; the carry comes out at the run's first line
-// feed or, where it has none, at the token after it, and then the byte before that is kept.
+// space, so that the run has no start. When lines count, a run's start is carried by an add
+// through the bytes of white space other than line feeds that follow it; the carry comes out at
+// the run's first line feed or, where it has none, at the token after it, and then the byte
+// before that is kept.
 class kept_runs {
 public:
     explicit kept_runs(token_spacing spacing) : lines_(spacing == token_spacing::lines) {}
@@ -207,13 +207,16 @@ public:
     {
         const simd::block<Level> bytes(block);
         const std::uint64_t space = simd::space_lanes(bytes).bits();
-        const std::uint64_t line_feeds = lines_ ? bytes.equal('\n').bits() : 0;
-        const std::uint64_t carried = space & ~line_feeds;
         const std::uint64_t starts = space & ~((space << 1U) | space_before_);
+        space_before_ = space >> 63U;
+        if (!lines_) {
+            return ~space | starts;
+        }
+        const std::uint64_t line_feeds = bytes.equal('\n').bits();
+        const std::uint64_t carried = space & ~line_feeds;
         const std::uint64_t partial = carried + starts;
         const std::uint64_t sum = partial + carry_;
         carry_ = (partial < carried || sum < partial) ? 1U : 0U;
-        space_before_ = space >> 63U;
         const std::uint64_t next_space = is_space(block[simd::block_bytes]) ? 1U : 0U;
         const std::uint64_t run_ends = ((sum & ~space) >> 1U) | ((carry_ & ~next_space) << 63U);
         return ~space | line_feeds | run_ends;
