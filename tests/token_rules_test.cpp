@@ -464,6 +464,7 @@ spaced_file long_runs_file(bool respaced)
             // Respaced: as long or a byte longer or shorter, the line feeds elsewhere.
             const std::size_t other_length = std::max<std::size_t>(length + index % 3, 2) - 1;
             std::vector<std::size_t> moved;
+            moved.reserve(line_feeds.size());
             for (const std::size_t at : line_feeds) {
                 moved.push_back(std::min(other_length - 1, length - 1 - at));
             }

@@ -341,17 +341,29 @@ struct passed_stretch {
     bool whole = false;
 };
 
+// The room for a stretch of each side, left unset since each stretch fills it before it is read,
+// and what the next pair of stretches takes.
+struct stretch_pair {
+    explicit stretch_pair(token_spacing spacing_of_pass) : spacing(spacing_of_pass) {}
+
+    token_spacing spacing;
+    std::size_t want = first_kept;
+    kept_stretch player;
+    kept_stretch answer;
+};
+
 // Every token before the last start in the agreement of a stretch of each side, of `want` kept
 // bytes or what the buffers hold, is passed whole.
 template <kernel_level Level, token_bytes Bytes>
 [[gnu::always_inline]] inline passed_stretch
 pass_alike_stretch(const unsigned char* player, const unsigned char* player_end, const unsigned char* answer,
-                   const unsigned char* answer_end, token_spacing spacing, std::size_t want, kept_stretch& from_player,
-                   kept_stretch& from_answer)
+                   const unsigned char* answer_end, stretch_pair& pair)
 {
-    keep_stretch<Level>(player, player_end, spacing, want, from_player);
-    keep_stretch<Level>(answer, answer_end, spacing, want, from_answer);
-    const agreed_starts agreed = find_agreed_starts<Level, Bytes>(from_player, from_answer, spacing);
+    kept_stretch& from_player = pair.player;
+    kept_stretch& from_answer = pair.answer;
+    keep_stretch<Level>(player, player_end, pair.spacing, pair.want, from_player);
+    keep_stretch<Level>(answer, answer_end, pair.spacing, pair.want, from_answer);
+    const agreed_starts agreed = find_agreed_starts<Level, Bytes>(from_player, from_answer, pair.spacing);
     if (agreed.count <= 1) {
         return {};
     }
@@ -411,22 +423,19 @@ template <token_bytes Bytes, kernel_level Level>
     const unsigned char* a = answer.begin();
     const unsigned char* const player_end = player.end();
     const unsigned char* const answer_end = answer.end();
-    kept_stretch from_player; // NOLINT: filled by each stretch before it is read
-    kept_stretch from_answer; // NOLINT: filled by each stretch before it is read
-    std::size_t want = first_kept;
+    stretch_pair stretches(spacing);
     std::uint64_t passed = 0;
     for (;;) {
         while (player_end - p > std::ptrdiff_t{simd::block_bytes} &&
                answer_end - a > std::ptrdiff_t{simd::block_bytes}) {
-            const passed_stretch stretch =
-                pass_alike_stretch<Level, Bytes>(p, player_end, a, answer_end, spacing, want, from_player, from_answer);
+            const passed_stretch stretch = pass_alike_stretch<Level, Bytes>(p, player_end, a, answer_end, stretches);
             p += stretch.player_bytes;
             a += stretch.answer_bytes;
             passed += stretch.tokens;
             if (stretch.tokens == 0 || !stretch.whole) {
                 break;
             }
-            want = std::min(want * 2, most_kept);
+            stretches.want = std::min(stretches.want * 2, most_kept);
         }
         if (!pass_alike_token<Bytes>(p, player_end, a, answer_end, spacing)) {
             break;
