@@ -161,27 +161,6 @@ inline std::size_t compress_neon(unsigned char* out, const unsigned char* bytes,
 
 #endif
 
-#if defined(__x86_64__)
-// The kept bytes of two blocks laid end to end in two registers: the second block's are
-// expanded into the room the first's leave and the rest compressed to the bottom of the second
-// register. Stored and loaded again, they would wait for both stores.
-struct kept_pair_avx512 {
-    __m512i first;
-    __m512i rest;
-};
-
-[[KERNEL_TARGET_AVX512]] inline kept_pair_avx512
-compress_two_avx512(const unsigned char* bytes, std::uint64_t first_keep, std::uint64_t second_keep)
-{
-    const __m512i first = _mm512_maskz_compress_epi8(first_keep, _mm512_loadu_si512(bytes));
-    const __m512i second = _mm512_maskz_compress_epi8(second_keep, _mm512_loadu_si512(bytes + 64));
-    const auto first_count = static_cast<unsigned>(std::popcount(first_keep));
-    const std::uint64_t room = first_count == 64 ? 0 : ~std::uint64_t{0} << first_count;
-    const std::uint64_t rest = first_count == 0 ? 0 : ~std::uint64_t{0} << (64U - first_count);
-    return {_mm512_mask_expand_epi8(first, room, second), _mm512_maskz_compress_epi8(rest, second)};
-}
-#endif
-
 } // namespace compress_detail
 
 inline constexpr std::array compress_levels{kernel_level::plain, kernel_level::ssse3, kernel_level::avx2,
@@ -213,27 +192,7 @@ template <kernel_level Level>
     }
 }
 
-// The kept bytes of the two blocks at `bytes` that `keeps` mark, the second's after the first's,
-// as two blocks: the first 64 of them and the rest. `out` is room for 128 bytes, which a level
-// may use to store them; the bytes of the blocks past the kept ones are unspecified.
-template <kernel_level Level>
-[[gnu::always_inline]] inline std::array<block<Level>, 2> compress_two(unsigned char* out, const unsigned char* bytes,
-                                                                       const std::array<std::uint64_t, 2>& keeps)
-{
-#if defined(__x86_64__)
-    if constexpr (serving_level(Level, compress_levels) == kernel_level::avx512) {
-        const compress_detail::kept_pair_avx512 kept = compress_detail::compress_two_avx512(bytes, keeps[0], keeps[1]);
-        return {block<Level>(kept.first), block<Level>(kept.rest)};
-    } else
-#endif
-    {
-        const std::size_t first = compress_store<Level>(out, bytes, keeps[0]);
-        compress_store<Level>(out + first, bytes + block_bytes, keeps[1]);
-        return {block<Level>(out), block<Level>(out + block_bytes)};
-    }
-}
-
-// Whether a level has BMI2's bit deposit and extract (pdep, pext).
+// Whether a level has BMI2's bit deposit (pdep).
 constexpr bool has_bit_deposit(kernel_level level)
 {
     return level == kernel_level::avx2 || level == kernel_level::avx512;
@@ -244,12 +203,6 @@ constexpr bool has_bit_deposit(kernel_level level)
 [[KERNEL_TARGET_AVX2]] inline std::uint64_t deposit_bits(std::uint64_t value, std::uint64_t mask)
 {
     return _pdep_u64(value, mask);
-}
-
-// The bits of `value` at the set bits of `mask`, packed to the bottom (pext).
-[[KERNEL_TARGET_AVX2]] inline std::uint64_t extract_bits(std::uint64_t value, std::uint64_t mask)
-{
-    return _pext_u64(value, mask);
 }
 #endif
 
@@ -269,25 +222,6 @@ template <kernel_level Level>
             mask &= mask - 1U;
         }
         return kept;
-    }
-}
-
-// The bits of `value` at the set bits of `mask`, packed to the bottom in order.
-template <kernel_level Level>
-[[gnu::always_inline]] inline std::uint64_t gathered_bits(std::uint64_t value, std::uint64_t mask)
-{
-#if defined(__x86_64__)
-    if constexpr (has_bit_deposit(Level)) {
-        return extract_bits(value, mask);
-    } else
-#endif
-    {
-        std::uint64_t gathered = 0;
-        for (std::uint64_t chosen = value & mask; chosen != 0; chosen &= chosen - 1) {
-            const std::uint64_t lowest = chosen & (0 - chosen);
-            gathered |= std::uint64_t{1} << std::popcount(mask & (lowest - 1));
-        }
-        return gathered;
     }
 }
 

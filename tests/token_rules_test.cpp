@@ -570,3 +570,108 @@ TEST(TokenRules, AcceptByTheSharedPrefixNothingTheModelRejects)
 }
 
 } // namespace
+
+namespace {
+
+// A run of white space of `length` bytes with line feeds at `line_feeds`, the rest spaces, tabs
+// and carriage returns from `fill` on.
+std::string white_run(std::size_t length, const std::vector<std::size_t>& line_feeds, std::size_t fill)
+{
+    std::string run;
+    for (std::size_t at = 0; at < length; ++at) {
+        run +=
+            std::find(line_feeds.begin(), line_feeds.end(), at) != line_feeds.end() ? '\n' : " \t \r"[(fill + at) % 4];
+    }
+    return run;
+}
+
+// Tokens parted by runs of white space of every length about a block's and longer than the pass
+// compresses at once, with no line feed, one at either end or in the middle, or two.
+struct spaced_file {
+    std::vector<std::string> tokens;
+    std::vector<std::string> runs;
+
+    [[nodiscard]] std::string text() const
+    {
+        std::string text;
+        for (std::size_t index = 0; index < tokens.size(); ++index) {
+            text += tokens[index] + runs[index];
+        }
+        return text;
+    }
+};
+
+spaced_file long_runs_file(bool respaced)
+{
+    spaced_file file;
+    const char* const tokens[] = {"Ab", "1", "c.5", "D7e", "xyzzy"};
+    std::size_t index = 0;
+    for (const std::size_t length : {1U, 3U, 63U, 64U, 65U, 130U, 4500U}) {
+        const std::vector<std::vector<std::size_t>> placings{{}, {0}, {length - 1}, {length / 2}, {0, length - 1}};
+        for (const std::vector<std::size_t>& line_feeds : placings) {
+            // Respaced: as long or a byte longer or shorter, the line feeds elsewhere.
+            const std::size_t other_length = std::max<std::size_t>(length + index % 3, 2) - 1;
+            std::vector<std::size_t> moved;
+            moved.reserve(line_feeds.size());
+            for (const std::size_t at : line_feeds) {
+                moved.push_back(std::min(other_length - 1, length - 1 - at));
+            }
+            if (line_feeds.size() == 2 && moved[0] == moved[1]) {
+                moved[1] = moved[0] - 1;
+            }
+            file.tokens.emplace_back(tokens[index % std::size(tokens)]);
+            file.runs.push_back(respaced ? white_run(other_length, moved, index + 1)
+                                         : white_run(length, line_feeds, index));
+            ++index;
+        }
+    }
+    return file;
+}
+
+// The pass over tokens spaced otherwise across long runs of white space: the same tokens and
+// line breaks against the respaced file, and with a line feed added to or taken from each run in
+// turn, or the token after it changed; every outcome as the model's, at every level.
+TEST(TokenRules, PassLongRunsOfWhiteSpaceAsTheModelDoes)
+{
+    const spaced_file file = long_runs_file(false);
+    const std::string answer = long_runs_file(true).text();
+    std::vector<std::pair<std::string, std::string>> players{{"the same", file.text()}};
+    for (std::size_t run = 0; run < file.runs.size(); ++run) {
+        spaced_file changed = file;
+        changed.runs[run].insert(changed.runs[run].size() / 2, 1, '\n');
+        players.emplace_back("a line feed added to run " + std::to_string(run), changed.text());
+        if (const std::size_t line_feed = file.runs[run].find('\n'); line_feed != std::string::npos) {
+            changed = file;
+            changed.runs[run][line_feed] = ' ';
+            players.emplace_back("a line feed taken from run " + std::to_string(run), changed.text());
+        }
+        if (run + 1 < file.tokens.size()) {
+            changed = file;
+            changed.tokens[run + 1].back() = '#';
+            players.emplace_back("the token after run " + std::to_string(run) + " changed", changed.text());
+        }
+    }
+    std::vector<token_setting_pair> settings = every_token_setting();
+    std::erase_if(settings, [](const token_setting_pair& each) { return each.real.spacing == token_spacing::exact; });
+    std::vector<comparison_outcome> expected;
+    for (const token_setting_pair& setting : settings) {
+        for (const auto& player : players) {
+            expected.push_back(checker_model::compare_token_files(player.second, answer, setting.model));
+        }
+    }
+    at_every_kernel_level([&](kernel_level level) {
+        auto modelled = expected.begin();
+        for (const token_setting_pair& setting : settings) {
+            for (const auto& [name, player] : players) {
+                EXPECT_EQ(described(judged(player, answer, setting.real, {}, std::size_t{1} << 16)),
+                          described(*modelled))
+                    << name << ", " << setting.name << ", " << name_of(level);
+                EXPECT_EQ(described(judged(player, answer, setting.real, {13, 64, 5}, 4096)), described(*modelled))
+                    << name << ", " << setting.name << ", in pieces, " << name_of(level);
+                ++modelled;
+            }
+        }
+    });
+}
+
+} // namespace

@@ -211,9 +211,9 @@ TEST(VectorBlocks, LowestSetBitsKeepExactlyTheFirstOnesAtEveryLevel)
     });
 }
 
-// A mask's set bits against its bits one by one: each set bit's rank leads back to its place, and
-// the value's bits there land at their ranks. Masks dense, sparse, empty, full and at the edges.
-TEST(VectorBlocks, GatheredBitsAndRankedBitsFollowTheMaskAtEveryLevel)
+// A mask's set bits against its bits one by one: each set bit's rank leads back to its place.
+// Masks dense, sparse, empty, full and at the edges.
+TEST(VectorBlocks, RankedBitsFollowTheMaskAtEveryLevel)
 {
     std::mt19937_64 random(17);
     std::vector<std::uint64_t> masks{0,
@@ -231,18 +231,14 @@ TEST(VectorBlocks, GatheredBitsAndRankedBitsFollowTheMaskAtEveryLevel)
     at_each_level([&](auto level) {
         constexpr kernel_level at = decltype(level)::value;
         for (const std::uint64_t mask : masks) {
-            const std::uint64_t value = random();
-            std::uint64_t gathered = 0;
             unsigned rank = 0;
             for (unsigned place = 0; place < 64; ++place) {
                 if (((mask >> place) & 1U) == 0) {
                     continue;
                 }
-                gathered |= ((value >> place) & 1U) << rank;
                 ASSERT_EQ(simd::ranked_bit<at>(mask, rank), place) << std::hex << mask << std::dec << " rank " << rank;
                 ++rank;
             }
-            ASSERT_EQ(simd::gathered_bits<at>(value, mask), gathered) << std::hex << mask << " " << value;
         }
     });
 }

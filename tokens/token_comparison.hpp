@@ -182,142 +182,202 @@ inline std::optional<comparison_outcome> judge_between_tokens(input_stream& play
     return std::nullopt;
 }
 
-// How many blocks of 64 bytes of each side a round of the pass over alike tokens takes: a round
-// waits on the last one's advance, so that the more bytes it takes, the fewer times it waits.
-inline constexpr std::size_t round_blocks = 2;
-inline constexpr std::size_t round_bytes = round_blocks * simd::block_bytes;
+// The pass over alike tokens compares the two sides' bytes with their white space dropped, but
+// for what tells the runs of white space apart under the spacing: a run keeps its first byte
+// when lines do not count; when they do, its line feeds, and its last byte where it has none. A
+// stretch of each side is compressed whole before the two are compared, so that no block waits
+// on the comparison of the one before; it takes `first_kept` kept bytes at first, for a pair
+// that differs soon after, and twice as many each time one passes whole, up to `most_kept`.
+inline constexpr std::size_t stretch_blocks = 64;
+inline constexpr std::size_t first_kept = 128;
+inline constexpr std::size_t most_kept = 2048;
 
-// One side's round of blocks with their white space dropped (but for line feeds when lines
-// count): for each block which of its bytes it keeps, how many, and which of the kept begin a
-// token; and room for the kept bytes, each block's after the last's, where a level stores them.
-struct compressed_round {
-    std::array<std::uint64_t, round_blocks> keep{};
-    std::array<std::uint64_t, round_blocks> starts{};
-    std::array<std::size_t, round_blocks> count{};
-    std::array<unsigned char, round_bytes> bytes{};
+// Which bytes of a side's blocks its stretch keeps, block by block. The run of white space that
+// the stretch begins in keeps its line feeds only: the byte before the first is taken for white
+// space, so that the run has no start. When lines count, a run's start is carried by an add
+// through the bytes of white space other than line feeds that follow it; the carry comes out at
+// the run's first line feed or, where it has none, at the token after it, and then the byte
+// before that is kept.
+class kept_runs {
+public:
+    explicit kept_runs(token_spacing spacing) : lines_(spacing == token_spacing::lines) {}
+
+    // The keep mask of the block at `block`, whose next byte may be read.
+    template <kernel_level Level>
+    [[gnu::always_inline]] std::uint64_t keep(const unsigned char* block)
+    {
+        const simd::block<Level> bytes(block);
+        const std::uint64_t space = simd::space_lanes(bytes).bits();
+        const std::uint64_t starts = space & ~((space << 1U) | space_before_);
+        space_before_ = space >> 63U;
+        if (!lines_) {
+            return ~space | starts;
+        }
+        const std::uint64_t line_feeds = bytes.equal('\n').bits();
+        const std::uint64_t carried = space & ~line_feeds;
+        const std::uint64_t partial = carried + starts;
+        const std::uint64_t sum = partial + carry_;
+        carry_ = (partial < carried || sum < partial) ? 1U : 0U;
+        const std::uint64_t next_space = is_space(block[simd::block_bytes]) ? 1U : 0U;
+        const std::uint64_t run_ends = ((sum & ~space) >> 1U) | ((carry_ & ~next_space) << 63U);
+        return ~space | line_feeds | run_ends;
+    }
+
+private:
+    bool lines_;
+    std::uint64_t space_before_ = 1;
+    std::uint64_t carry_ = 0;
 };
 
-inline constexpr std::array<unsigned char, 64> line_feeds = [] {
-    std::array<unsigned char, 64> bytes{};
-    bytes.fill('\n');
-    return bytes;
-}();
+// One side's stretch: for each block its keep mask and the kept bytes before it, and the kept
+// bytes, with room for the 64 that a block's compress and the comparison's last load may touch.
+struct kept_stretch {
+    std::array<std::uint64_t, stretch_blocks> keep;
+    std::array<std::size_t, stretch_blocks> before;
+    std::size_t blocks;
+    std::size_t count;
+    std::array<unsigned char, (stretch_blocks + 1) * simd::block_bytes> bytes;
+};
 
-// Compresses the round of blocks at `blocks`, whose byte before is white space or a token's end,
-// and gives its kept bytes as blocks: the first 64 and the rest.
+// Compresses blocks from `from` on into `kept` until it holds `want` bytes, its room is full or
+// the next block and the byte after it would not lie before `end`.
 template <kernel_level Level>
-[[gnu::always_inline]] inline std::array<simd::block<Level>, round_blocks>
-compress_round(const unsigned char* blocks, token_spacing spacing, compressed_round& compressed)
+[[gnu::always_inline]] inline void keep_stretch(const unsigned char* from, const unsigned char* end,
+                                                token_spacing spacing, std::size_t want, kept_stretch& kept)
 {
-    static_assert(round_blocks == 2, "a round is compressed as two blocks");
-    std::uint64_t space_before = 1;
-    for (std::size_t index = 0; index < round_blocks; ++index) {
-        const unsigned char* const block = blocks + index * simd::block_bytes;
-        const std::uint64_t space = space_bytes<Level>(block);
-        const std::uint64_t starts = ~space & ((space << 1U) | space_before);
-        const std::uint64_t keep =
-            spacing == token_spacing::lines ? ~space | equal_bytes<Level>(block, line_feeds.data()) : ~space;
-        compressed.keep[index] = keep;
-        compressed.starts[index] = simd::gathered_bits<Level>(starts, keep);
-        compressed.count[index] = static_cast<std::size_t>(std::popcount(keep));
-        space_before = space >> 63U;
-    }
-    return simd::compress_two<Level>(compressed.bytes.data(), blocks, compressed.keep);
-}
-
-// The bits of a round's compressed bytes, one word for each 64 of them.
-using round_bits = std::array<std::uint64_t, round_blocks>;
-
-// Each block's bits of its kept bytes, laid end to end as the kept bytes are.
-inline round_bits joined_bits(const compressed_round& compressed, const round_bits& of_blocks)
-{
-    round_bits joined{};
-    std::size_t at = 0;
-    for (std::size_t index = 0; index < round_blocks; ++index) {
-        const std::size_t word = at / 64;
-        const std::size_t shift = at % 64;
-        joined[word] |= of_blocks[index] << shift;
-        if (shift != 0 && word + 1 < round_blocks) {
-            joined[word + 1] |= of_blocks[index] >> (64 - shift);
-        }
-        at += compressed.count[index];
-    }
-    return joined;
-}
-
-inline std::size_t kept_count(const compressed_round& compressed)
-{
+    // Counted in locals: the stores of kept bytes may alias anything, and would send the counts
+    // through memory.
+    kept_runs runs(spacing);
+    std::size_t blocks = 0;
     std::size_t count = 0;
-    for (const std::size_t of_block : compressed.count) {
-        count += of_block;
+    for (const unsigned char* block = from;
+         count < want && blocks < stretch_blocks && end - block > std::ptrdiff_t{simd::block_bytes};
+         block += simd::block_bytes) {
+        const std::uint64_t keep = runs.keep<Level>(block);
+        kept.keep[blocks] = keep;
+        kept.before[blocks] = count;
+        ++blocks;
+        count += simd::compress_store<Level>(kept.bytes.data() + count, block, keep);
     }
-    return count;
+    kept.blocks = blocks;
+    kept.count = count;
+    // The comparison's last load reads past the kept bytes: they are given a value.
+    std::memset(kept.bytes.data() + count, 0, simd::block_bytes);
 }
 
-// How far into its round a side moves to reach its kept byte of rank `rank`.
+// How far into its stretch a side moves to reach its kept byte of rank `rank`.
 template <kernel_level Level>
-[[gnu::always_inline]] inline std::size_t bytes_before_kept(const compressed_round& compressed, std::size_t rank)
+[[gnu::always_inline]] inline std::size_t bytes_before_kept(const kept_stretch& kept, std::size_t rank)
 {
     std::size_t block = 0;
-    for (; block + 1 < round_blocks && rank >= compressed.count[block]; ++block) {
-        rank -= compressed.count[block];
+    while (block + 1 < kept.blocks && kept.before[block + 1] <= rank) {
+        ++block;
     }
-    return block * simd::block_bytes + simd::ranked_bit<Level>(compressed.keep[block], static_cast<unsigned>(rank));
+    return block * simd::block_bytes +
+           simd::ranked_bit<Level>(kept.keep[block], static_cast<unsigned>(rank - kept.before[block]));
 }
 
-// What a round of each side passed over: how far each side moves on, to the start of the last
-// token both sides agree on, and the tokens before it.
-struct passed_round {
+// The token starts of the kept bytes that both stretches hold alike from their start: how many,
+// the last of them, and whether the two agree in all the bytes they both hold.
+struct agreed_starts {
+    std::uint64_t count = 0;
+    std::size_t last = 0;
+    bool whole = false;
+};
+
+// Bit i tells whether kept byte i of both stretches' blocks is white space that stands for the
+// other side's: any white space, but a line feed only for a line feed when lines count.
+template <kernel_level Level>
+[[gnu::always_inline]] inline std::uint64_t kept_space_alike(const simd::block<Level>& player,
+                                                             const simd::block<Level>& answer, token_spacing spacing)
+{
+    if (spacing == token_spacing::lines) {
+        return (and_not(simd::space_lanes(player), player.equal('\n')) &
+                and_not(simd::space_lanes(answer), answer.equal('\n')))
+            .bits();
+    }
+    return (simd::space_lanes(player) & simd::space_lanes(answer)).bits();
+}
+
+// Where the two stretches hold the same bytes (under the case setting), bytes kept of white
+// space standing for each other (a line feed only for a line feed), they hold the same tokens
+// with white space that the spacing takes for the same before each; a token starts at a byte
+// that is not white space after one that is, or at the first.
+template <kernel_level Level, token_bytes Bytes>
+[[gnu::always_inline]] inline agreed_starts find_agreed_starts(const kept_stretch& from_player,
+                                                               const kept_stretch& from_answer, token_spacing spacing)
+{
+    const std::size_t common = std::min(from_player.count, from_answer.count);
+    agreed_starts agreed;
+    std::uint64_t space_before = 1;
+    for (std::size_t first = 0; first < common; first += simd::block_bytes) {
+        const simd::block<Level> player(from_player.bytes.data() + first);
+        const simd::block<Level> answer(from_answer.bytes.data() + first);
+        const std::uint64_t same =
+            Bytes == token_bytes::exact ? player.equal(answer).bits() : folded_equal_bits(player, answer);
+        const std::size_t valid_count = std::min<std::size_t>(common - first, simd::block_bytes);
+        const std::uint64_t valid =
+            valid_count == simd::block_bytes ? ~std::uint64_t{0} : (std::uint64_t{1} << valid_count) - 1U;
+        const std::uint64_t agree = (same | kept_space_alike<Level>(player, answer, spacing)) & valid;
+        const std::uint64_t space = simd::space_lanes(player).bits();
+        std::uint64_t starts = ~space & ((space << 1U) | space_before);
+        space_before = space >> 63U;
+        const bool all_agree = agree == ~std::uint64_t{0};
+        if (!all_agree) {
+            starts &= (std::uint64_t{1} << static_cast<unsigned>(std::countr_zero(~agree))) - 1U;
+        }
+        agreed.count += static_cast<unsigned>(std::popcount(starts));
+        if (starts != 0) {
+            agreed.last = first + static_cast<std::size_t>(63 - std::countl_zero(starts));
+        }
+        if (!all_agree) {
+            agreed.whole = first + static_cast<std::size_t>(std::countr_zero(~agree)) == common;
+            return agreed;
+        }
+    }
+    agreed.whole = true;
+    return agreed;
+}
+
+// What a stretch of each side passed over: how far each side moves on, to the start of the last
+// token both sides agree on, the tokens before it, and whether the two agreed to the end.
+struct passed_stretch {
     std::size_t player_bytes = 0;
     std::size_t answer_bytes = 0;
     std::uint64_t tokens = 0;
+    bool whole = false;
 };
 
-// The tokens that a round of each side holds alike: where the two compressed rounds hold the
-// same bytes (under the case setting) and the same token starts, they hold the same tokens, and
-// when lines count the same line feeds between them; every token before the last start in that
-// agreement is passed whole.
+// The room for a stretch of each side, left unset since each stretch fills it before it is read,
+// and what the next pair of stretches takes.
+struct stretch_pair {
+    explicit stretch_pair(token_spacing spacing_of_pass) : spacing(spacing_of_pass) {}
+
+    token_spacing spacing;
+    std::size_t want = first_kept;
+    kept_stretch player;
+    kept_stretch answer;
+};
+
+// Every token before the last start in the agreement of a stretch of each side, of `want` kept
+// bytes or what the buffers hold, is passed whole.
 template <kernel_level Level, token_bytes Bytes>
-[[gnu::always_inline]] inline passed_round pass_alike_round(const unsigned char* player, const unsigned char* answer,
-                                                            token_spacing spacing, compressed_round& from_player,
-                                                            compressed_round& from_answer)
+[[gnu::always_inline]] inline passed_stretch
+pass_alike_stretch(const unsigned char* player, const unsigned char* player_end, const unsigned char* answer,
+                   const unsigned char* answer_end, stretch_pair& pair)
 {
-    const auto player_kept = compress_round<Level>(player, spacing, from_player);
-    const auto answer_kept = compress_round<Level>(answer, spacing, from_answer);
-    const round_bits player_starts = joined_bits(from_player, from_player.starts);
-    const round_bits answer_starts = joined_bits(from_answer, from_answer.starts);
-    const std::size_t common = std::min(kept_count(from_player), kept_count(from_answer));
-    // The player's token starts before the first compressed byte where the two disagree.
-    round_bits passed_starts{};
-    for (std::size_t word = 0; word < round_blocks; ++word) {
-        const std::size_t first = word * simd::block_bytes;
-        const std::uint64_t matching = Bytes == token_bytes::exact
-                                           ? player_kept[word].equal(answer_kept[word]).bits()
-                                           : folded_equal_bits(player_kept[word], answer_kept[word]);
-        const std::size_t valid_count = common > first ? std::min<std::size_t>(common - first, 64) : 0;
-        const std::uint64_t valid = valid_count == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << valid_count) - 1U;
-        const std::uint64_t agree = matching & ~(player_starts[word] ^ answer_starts[word]) & valid;
-        if (agree != ~std::uint64_t{0}) {
-            const auto stop = static_cast<unsigned>(std::countr_zero(~agree));
-            passed_starts[word] = player_starts[word] & ((std::uint64_t{1} << stop) - 1U);
-            break;
-        }
-        passed_starts[word] = player_starts[word];
-    }
-    std::uint64_t starts = 0;
-    std::size_t last = 0;
-    for (std::size_t word = 0; word < round_blocks; ++word) {
-        starts += static_cast<unsigned>(std::popcount(passed_starts[word]));
-        if (passed_starts[word] != 0) {
-            last = word * 64 + static_cast<std::size_t>(63 - std::countl_zero(passed_starts[word]));
-        }
-    }
-    if (starts == 0) {
+    kept_stretch& from_player = pair.player;
+    kept_stretch& from_answer = pair.answer;
+    keep_stretch<Level>(player, player_end, pair.spacing, pair.want, from_player);
+    keep_stretch<Level>(answer, answer_end, pair.spacing, pair.want, from_answer);
+    const agreed_starts agreed = find_agreed_starts<Level, Bytes>(from_player, from_answer, pair.spacing);
+    if (agreed.count <= 1) {
         return {};
     }
-    return {.player_bytes = bytes_before_kept<Level>(from_player, last),
-            .answer_bytes = bytes_before_kept<Level>(from_answer, last),
-            .tokens = starts - 1U};
+    return {.player_bytes = bytes_before_kept<Level>(from_player, agreed.last),
+            .answer_bytes = bytes_before_kept<Level>(from_answer, agreed.last),
+            .tokens = agreed.count - 1U,
+            .whole = agreed.whole};
 }
 
 // Passes over one token at `player` and `answer`, which stand between tokens: the white space
@@ -357,10 +417,11 @@ template <token_bytes Bytes>
 // Where both sides stand between tokens in their buffers and the bytes differ there, passes over
 // the tokens that are the same bytes (under the case setting) with white space between them that
 // the spacing takes for the same: tokens of a few bytes each with other spacing would otherwise
-// take the slow steps one by one. Blocks of 64 bytes of each side pass several tokens a round;
-// one token at a time is passed where no whole token fits in a block or near the buffers' ends.
-// Stops before the first token it cannot pass whole within the buffers, or whose white space
-// counts; gives how many it passed over.
+// take the slow steps one by one. Stretches of each side pass many tokens at once, longer while
+// they pass whole; one token at a time is passed where no whole token fits in a stretch, where
+// a stretch stopped at a difference, or near the buffers' ends. Stops before the first token it
+// cannot pass whole within the buffers, or whose white space counts; gives how many it passed
+// over.
 template <token_bytes Bytes, kernel_level Level>
 [[gnu::always_inline]] inline std::uint64_t pass_alike_tokens(input_stream& player, input_stream& answer,
                                                               token_walk& walk, token_spacing spacing)
@@ -369,18 +430,19 @@ template <token_bytes Bytes, kernel_level Level>
     const unsigned char* a = answer.begin();
     const unsigned char* const player_end = player.end();
     const unsigned char* const answer_end = answer.end();
-    compressed_round from_player;
-    compressed_round from_answer;
+    stretch_pair stretches(spacing);
     std::uint64_t passed = 0;
     for (;;) {
-        while (player_end - p >= std::ptrdiff_t{round_bytes} && answer_end - a >= std::ptrdiff_t{round_bytes}) {
-            const passed_round round = pass_alike_round<Level, Bytes>(p, a, spacing, from_player, from_answer);
-            if (round.tokens == 0) {
+        while (player_end - p > std::ptrdiff_t{simd::block_bytes} &&
+               answer_end - a > std::ptrdiff_t{simd::block_bytes}) {
+            const passed_stretch stretch = pass_alike_stretch<Level, Bytes>(p, player_end, a, answer_end, stretches);
+            p += stretch.player_bytes;
+            a += stretch.answer_bytes;
+            passed += stretch.tokens;
+            if (stretch.tokens == 0 || !stretch.whole) {
                 break;
             }
-            p += round.player_bytes;
-            a += round.answer_bytes;
-            passed += round.tokens;
+            stretches.want = std::min(stretches.want * 2, most_kept);
         }
         if (!pass_alike_token<Bytes>(p, player_end, a, answer_end, spacing)) {
             break;
