@@ -2,10 +2,14 @@
 // wall time and the largest peak resident memory over the runs, then each run's time and peak
 // memory in the order of the runs, for a spread:
 //   status=1 seconds=0.123456 max_rss_kib=2048 run_seconds=0.130001,0.123456 run_rss_kib=2048,2040
+// Several commands, each after `--then` with its own options, run in turns, one run of each a
+// round, so that the times compared with one another were taken over the same stretch of the
+// machine's ups and downs; a line is printed for each, in the order given.
 // The command's standard output goes to /dev/null (cmp reports a difference there) unless
 // --stdout names a file, so this line is all the tool prints. Each run opens the files of the
 // options afresh: a standard input shared between runs would stand at its end after the first.
 // Usage: bench_measure [--stdin=<file>] [--stdout=<file>] [--stderr=<file>] <runs> <command> [argument...]
+//          [--then [--stdin=<file>] [--stdout=<file>] [--stderr=<file>] <command> [argument...]]...
 //   --stdin   the command reads this file on standard input
 //   --stdout  the command's standard output goes to this file; it holds the last run's
 //   --stderr  the command's standard error goes to this file; it holds the last run's
@@ -26,6 +30,8 @@
 #include <vector>
 
 namespace {
+
+constexpr std::string_view then_separator = "--then";
 
 struct run_result {
     int status;
@@ -112,36 +118,41 @@ bool take_option(std::string_view argument, redirections& streams)
     return false;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
-{
+// One command of the call: where its streams go and its argument vector, ended by a null.
+struct command_entry {
     redirections streams;
-    int first = 1;
-    while (first < argc && take_option(argv[first], streams)) {
-        ++first;
-    }
-    int runs = 0;
-    if (argc - first >= 2) {
-        const std::string_view count = argv[first];
-        std::from_chars(count.data(), count.data() + count.size(), runs);
-    }
-    if (runs < 1) {
-        std::fputs("Usage: bench_measure [--stdin=<file>] [--stdout=<file>] [--stderr=<file>] <runs> <command> "
-                   "[argument...]\n",
-                   stderr);
-        return 2;
-    }
-    char** const command = argv + first + 1;
-    std::vector<run_result> results{run_once(streams, command)};
-    for (int run = 1; run < runs; ++run) {
-        results.push_back(run_once(streams, command));
-        if (results.back().status != results.front().status) {
-            std::fprintf(stderr, "bench_measure: %s exited with %d, then with %d\n", command[0], results.front().status,
-                         results.back().status);
-            return 2;
+    char** argv;
+};
+
+// Splits the commands at each `--then`, replacing it by the null that ends the one before, and
+// takes each command's options, the first's from `first_streams` on; empty when a command is
+// missing.
+std::vector<command_entry> take_commands(int first, int argc, char** argv, const redirections& first_streams)
+{
+    std::vector<command_entry> commands;
+    int at = first;
+    while (true) {
+        command_entry entry{.streams = commands.empty() ? first_streams : redirections{}, .argv = nullptr};
+        while (at < argc && take_option(argv[at], entry.streams)) {
+            ++at;
         }
+        if (at == argc || std::string_view(argv[at]) == then_separator) {
+            return {};
+        }
+        entry.argv = argv + at;
+        while (at < argc && std::string_view(argv[at]) != then_separator) {
+            ++at;
+        }
+        commands.push_back(entry);
+        if (at == argc) {
+            return commands;
+        }
+        argv[at++] = nullptr;
     }
+}
+
+void print_results(const std::vector<run_result>& results)
+{
     const auto by_seconds = [](const run_result& left, const run_result& right) {
         return left.seconds < right.seconds;
     };
@@ -162,5 +173,44 @@ int main(int argc, char** argv)
         separator = ",";
     }
     std::printf("\n");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    redirections first_streams;
+    int first = 1;
+    while (first < argc && take_option(argv[first], first_streams)) {
+        ++first;
+    }
+    int runs = 0;
+    if (argc - first >= 2) {
+        const std::string_view count = argv[first];
+        std::from_chars(count.data(), count.data() + count.size(), runs);
+    }
+    std::vector<command_entry> commands =
+        runs < 1 ? std::vector<command_entry>{} : take_commands(first + 1, argc, argv, first_streams);
+    if (commands.empty()) {
+        std::fputs("Usage: bench_measure [--stdin=<file>] [--stdout=<file>] [--stderr=<file>] <runs> <command> "
+                   "[argument...] [--then [--stdin=...] [--stdout=...] [--stderr=...] <command> [argument...]]...\n",
+                   stderr);
+        return 2;
+    }
+    std::vector<std::vector<run_result>> results(commands.size());
+    for (int run = 0; run < runs; ++run) {
+        for (std::size_t index = 0; index < commands.size(); ++index) {
+            std::vector<run_result>& own = results[index];
+            own.push_back(run_once(commands[index].streams, commands[index].argv));
+            if (own.back().status != own.front().status) {
+                std::fprintf(stderr, "bench_measure: %s exited with %d, then with %d\n", commands[index].argv[0],
+                             own.front().status, own.back().status);
+                return 2;
+            }
+        }
+    }
+    for (const std::vector<run_result>& own : results) {
+        print_results(own);
+    }
     return 0;
 }
