@@ -1,6 +1,6 @@
 // The floor for one whole check: what any checker under the record contract must do, and
 // nothing else. Opens the record /tmp/_eval.score, then both files, reads both to the end in
-// 256 KiB blocks (the checkers' buffer size) comparing them with memcmp(), writes the two-line
+// 1 MiB blocks (the checkers' buffer size) comparing them with memcmp(), writes the two-line
 // record and exits with 1 when the files are equal, 0 otherwise. Linked statically and free of
 // stdio, so that its start costs what a process start costs.
 // Usage: bench_startup_floor <in> <out> <ans>
@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr std::size_t block_size = std::size_t{1} << 18;
+constexpr std::size_t block_size = std::size_t{1} << 20;
 
 alignas(4096) unsigned char out_block[block_size];
 alignas(4096) unsigned char ans_block[block_size];

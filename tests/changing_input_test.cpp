@@ -2,6 +2,7 @@
 // the checker reads with read(), so it sees a shorter or longer file, never a fault, and gives
 // the verdict for the bytes it got.
 
+#include "input/input_stream.hpp"
 #include "support/checker_programs.hpp"
 #include "support/checker_run.hpp"
 #include "support/fifo_writer.hpp"
@@ -19,7 +20,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::size_t kibibyte = 1024;
+// The sizes are told in the programs' buffer, which a read fills whole from a regular file: a
+// file of four buffers, and the answer's first bytes sent before the change, fewer than a
+// buffer, so that the checker has read the output's first buffer and no more.
+constexpr std::size_t buffer = input_stream::default_capacity;
+constexpr std::size_t file_bytes = 4 * buffer;
+constexpr std::size_t answer_sent_before = buffer / 4 * 3;
+constexpr std::size_t truncated_bytes = buffer / 8 * 3;
 
 // The programs that read past the first line and number, so a change far into the file matters.
 const std::vector<std::string> whole_file_programs{"chk_page_verbatim", "chk_page_visible", "chk_grid_numbers",
@@ -73,11 +80,11 @@ checker_result judge_while_changing(const std::string& program, const std::strin
 
 TEST(ChangingInput, TruncatedWhileReadEndsWhereTheReadsFoundTheEnd)
 {
-    const std::string content = lines_of_numbers(1024 * kibibyte);
+    const std::string content = lines_of_numbers(file_bytes);
     for (const std::string& program : whole_file_programs) {
         const checker_result result =
-            judge_while_changing(program, content, content, 200 * kibibyte,
-                                 [](const fs::path& player) { fs::resize_file(player, 100 * kibibyte); });
+            judge_while_changing(program, content, content, answer_sent_before,
+                                 [](const fs::path& player) { fs::resize_file(player, truncated_bytes); });
         EXPECT_EQ(result.signal, 0) << program;
         // What the checker read of the player's output is a part of the answer's front.
         EXPECT_EQ(result.record, record_of(program, verdict::differs)) << program;
@@ -88,8 +95,8 @@ TEST(ChangingInput, TruncatedWhileReadEndsWhereTheReadsFoundTheEnd)
 // file was cut, ends the output where the answer goes on, in the middle of a number.
 TEST(ChangingInput, FrontEndReportsThePlaceInTheBytesItRead)
 {
-    const std::string content = lines_of_numbers(1024 * kibibyte);
-    const std::string read = content.substr(0, 256 * kibibyte);
+    const std::string content = lines_of_numbers(file_bytes);
+    const std::string read = content.substr(0, buffer);
     const auto place_of = [&](std::size_t offset) {
         const std::string before = read.substr(0, offset);
         return "(output line " + std::to_string(std::count(before.begin(), before.end(), '\n') + 1) + ", column " +
@@ -99,15 +106,21 @@ TEST(ChangingInput, FrontEndReportsThePlaceInTheBytesItRead)
         std::string program;
         std::string place; // where the output's side stands in the deciding step
     };
+    // The number that the buffer cuts, whose first part the output's side found.
+    const std::size_t cut_number = read.find_last_of(" \n") + 1;
+    ASSERT_LT(cut_number, read.size());
+    ASSERT_NE(content[read.size()], ' ');
+    ASSERT_NE(content[read.size()], '\n');
+    const std::string found_number = "found: '" + read.substr(cut_number) + "' " + place_of(cut_number);
     const std::vector<front_end_case> cases{
         {"chk_page_verbatim_testlib", "found: end of file " + place_of(read.size())},
-        {"chk_grid_numbers_testlib", "found: '3' " + place_of(read.size() - 1)},
-        {"chk_tokens_testlib", "found: '3' " + place_of(read.size() - 1)},
+        {"chk_grid_numbers_testlib", found_number},
+        {"chk_tokens_testlib", found_number},
     };
     for (const front_end_case& each : cases) {
         const checker_result result =
-            judge_while_changing(each.program, content, content, 200 * kibibyte,
-                                 [](const fs::path& player) { fs::resize_file(player, 100 * kibibyte); });
+            judge_while_changing(each.program, content, content, answer_sent_before,
+                                 [](const fs::path& player) { fs::resize_file(player, truncated_bytes); });
         EXPECT_EQ(result.exit_status, 1) << each.program << ": " << result.standard_error;
         EXPECT_TRUE(result.standard_error.starts_with("wrong answer "))
             << each.program << ": " << result.standard_error;
@@ -117,11 +130,11 @@ TEST(ChangingInput, FrontEndReportsThePlaceInTheBytesItRead)
 
 TEST(ChangingInput, AppendedWhileReadIsReadOnToTheNewEnd)
 {
-    const std::string content = lines_of_numbers(1024 * kibibyte);
-    const std::size_t first_part = 300 * kibibyte;
+    const std::string content = lines_of_numbers(file_bytes);
+    const std::size_t first_part = buffer + buffer / 8;
     for (const std::string& program : checker_programs()) {
         const checker_result result = judge_while_changing(
-            program, content.substr(0, first_part), content, 200 * kibibyte, [&](const fs::path& player) {
+            program, content.substr(0, first_part), content, answer_sent_before, [&](const fs::path& player) {
                 const int fd = ::open(player.c_str(), O_WRONLY | O_APPEND);
                 ASSERT_GE(fd, 0);
                 const std::string rest = content.substr(first_part);
@@ -138,7 +151,7 @@ TEST(ChangingInput, AppendedWhileReadIsReadOnToTheNewEnd)
 TEST(ChangingInput, FileChurnedByAnotherProcessNeverCrashesAChecker)
 {
     checker_sandbox sandbox;
-    const std::string content = lines_of_numbers(4096 * kibibyte);
+    const std::string content = lines_of_numbers(file_bytes);
     const fs::path player = sandbox.write_file("out", content);
     const fs::path answer = sandbox.write_file("ans", content);
     const child_process churner{::fork()};
