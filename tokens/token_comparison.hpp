@@ -197,30 +197,41 @@ inline constexpr std::size_t most_kept = 2048;
 // space, so that the run has no start. When lines count, a run's start is carried by an add
 // through the bytes of white space other than line feeds that follow it; the carry comes out at
 // the run's first line feed or, where it has none, at the token after it, and then the byte
-// before that is kept.
+// before that is kept. Where that token begins the next block, the carry out of the add is the
+// next block's carry in, and comes out at its first byte: the next block tells that the last
+// byte of this one is kept.
 class kept_runs {
 public:
     explicit kept_runs(token_spacing spacing) : lines_(spacing == token_spacing::lines) {}
 
-    // The keep mask of the block at `block`, whose next byte may be read.
+    // A block's keep mask, and the two bits that wait on the block after: whether its last byte
+    // is white space of a run without line feeds so far, kept if the run ends there, and whether
+    // the last byte of the block before was such a byte and its run ended there.
+    struct kept_block {
+        std::uint64_t keep;
+        std::uint64_t last_may_be_kept;
+        std::uint64_t last_before_kept;
+    };
+
     template <kernel_level Level>
-    [[gnu::always_inline]] std::uint64_t keep(const unsigned char* block)
+    [[gnu::always_inline]] kept_block keep(const unsigned char* block)
     {
         const simd::block<Level> bytes(block);
         const std::uint64_t space = simd::space_lanes(bytes).bits();
         const std::uint64_t starts = space & ~((space << 1U) | space_before_);
         space_before_ = space >> 63U;
         if (!lines_) {
-            return ~space | starts;
+            return {.keep = ~space | starts, .last_may_be_kept = 0, .last_before_kept = 0};
         }
         const std::uint64_t line_feeds = bytes.equal('\n').bits();
         const std::uint64_t carried = space & ~line_feeds;
-        const std::uint64_t partial = carried + starts;
-        const std::uint64_t sum = partial + carry_;
-        carry_ = (partial < carried || sum < partial) ? 1U : 0U;
-        const std::uint64_t next_space = is_space(block[simd::block_bytes]) ? 1U : 0U;
-        const std::uint64_t run_ends = ((sum & ~space) >> 1U) | ((carry_ & ~next_space) << 63U);
-        return ~space | line_feeds | run_ends;
+        // A carry in follows white space, so that its bit is never a start's.
+        const std::uint64_t sum = carried + (starts | carry_);
+        carry_ = sum < carried ? 1U : 0U;
+        const std::uint64_t after_run_ends = sum & ~space;
+        return {.keep = ~space | line_feeds | (after_run_ends >> 1U),
+                .last_may_be_kept = carry_,
+                .last_before_kept = after_run_ends & 1U};
     }
 
 private:
@@ -231,6 +242,8 @@ private:
 
 // One side's stretch: for each block its keep mask and the kept bytes before it, and the kept
 // bytes, with room for the 64 that a block's compress and the comparison's last load may touch.
+// A block's last byte, where the next block keeps it, is counted in the next block's kept bytes
+// before it but left out of its own mask, which is read for the places of token starts only.
 struct kept_stretch {
     std::array<std::uint64_t, stretch_blocks> keep;
     std::array<std::size_t, stretch_blocks> before;
@@ -240,7 +253,8 @@ struct kept_stretch {
 };
 
 // Compresses blocks from `from` on into `kept` until it holds `want` bytes, its room is full or
-// the next block and the byte after it would not lie before `end`.
+// the next block would not lie before `end`. The last block's last byte is not kept where only
+// the block after it could tell that it is: it follows every token start of the stretch.
 template <kernel_level Level>
 [[gnu::always_inline]] inline void keep_stretch(const unsigned char* from, const unsigned char* end,
                                                 token_spacing spacing, std::size_t want, kept_stretch& kept)
@@ -251,13 +265,18 @@ template <kernel_level Level>
     std::size_t blocks = 0;
     std::size_t count = 0;
     for (const unsigned char* block = from;
-         count < want && blocks < stretch_blocks && end - block > std::ptrdiff_t{simd::block_bytes};
+         count < want && blocks < stretch_blocks && end - block >= std::ptrdiff_t{simd::block_bytes};
          block += simd::block_bytes) {
-        const std::uint64_t keep = runs.keep<Level>(block);
-        kept.keep[blocks] = keep;
+        const kept_runs::kept_block kept_here = runs.keep<Level>(block);
+        count += kept_here.last_before_kept;
+        kept.keep[blocks] = kept_here.keep;
         kept.before[blocks] = count;
         ++blocks;
-        count += simd::compress_store<Level>(kept.bytes.data() + count, block, keep);
+        // A last byte that may be kept is stored with the others and counted once the next block
+        // keeps it; the next block's bytes are stored over it otherwise.
+        count += simd::compress_store<Level>(kept.bytes.data() + count, block,
+                                             kept_here.keep | (kept_here.last_may_be_kept << 63U)) -
+                 kept_here.last_may_be_kept;
     }
     kept.blocks = blocks;
     kept.count = count;
