@@ -100,7 +100,7 @@ accepted_by_shared_prefix(const unsigned char* player, const unsigned char* answ
         return std::nullopt;
     }
     const std::int64_t fraction_digits =
-        std::min({shared, static_cast<std::int64_t>(player_end), static_cast<std::int64_t>(answer_end)}) - point - 1;
+        std::min(shared, static_cast<std::int64_t>(std::min(player_end, answer_end))) - point - 1;
     const auto integer_digits = static_cast<std::int64_t>(point - integer_start);
     // "." and "-." are no numbers: a pair without integer digits must share a fraction digit.
     if (integer_digits == 0 && fraction_digits == 0) {

@@ -522,7 +522,8 @@ template <kernel_level Level>
                                                                        token_spacing spacing,
                                                                        const shared_fraction_digits& needed)
 {
-    constexpr std::ptrdiff_t reach = 1 + 64;
+    // The separator and the block read after it.
+    constexpr std::ptrdiff_t reach = 1 + std::ptrdiff_t{simd::block_bytes};
     const unsigned char* p = player.begin();
     const unsigned char* a = answer.begin();
     const unsigned char* const player_end = player.end();
