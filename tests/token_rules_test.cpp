@@ -675,3 +675,68 @@ TEST(TokenRules, PassLongRunsOfWhiteSpaceAsTheModelDoes)
 }
 
 } // namespace
+
+namespace {
+
+// Identical stretches of thousands of tokens and line ends, more in each byte lane than a lane
+// of the scan's counts holds, then a difference at every offset of the last rounds: the step of
+// the deciding token, and its places, as the model gives them, at every level, with letters of
+// the other case in the answer as well.
+TEST(TokenRules, CountTheTokensOfLongIdenticalStretchesAsTheModelDoes)
+{
+    const auto repeated = [](const std::string& piece, std::size_t count) {
+        std::string text;
+        for (std::size_t each = 0; each < count; ++each) {
+            text += piece;
+        }
+        return text;
+    };
+    const std::vector<std::pair<std::string, std::string>> stretches{
+        {"one-byte tokens", repeated("a ", 6000)},
+        {"one-byte tokens on lines of their own", repeated("a\n", 6000)},
+        {"line ends only, then a token", repeated("\n", 12000) + "z"},
+        {"mixed white space", repeated("ab\tc\r\nd \x0B"
+                                       "e\x0C"
+                                       "1.5  \n\n",
+                                       900)},
+        {"white space first", " " + repeated("x ", 6000)}};
+    std::vector<token_setting_pair> settings = every_token_setting();
+    std::erase_if(settings, [](const token_setting_pair& each) { return each.real.spacing != token_spacing::exact; });
+    struct changed_pair {
+        std::string name;
+        std::string player;
+        std::string answer;
+    };
+    std::vector<changed_pair> pairs;
+    for (const auto& [name, stretch] : stretches) {
+        for (std::size_t from_end = 1; from_end <= 300; ++from_end) {
+            const std::size_t at = stretch.size() - from_end;
+            std::string answer = stretch;
+            answer[at] = answer[at] == '#' ? '%' : '#';
+            pairs.push_back({name + ", changed at " + std::to_string(at), stretch, answer});
+        }
+        std::string other_case = stretch;
+        std::transform(other_case.begin(), other_case.end(), other_case.begin(),
+                       [](char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); });
+        pairs.push_back({name + ", letters of the other case", stretch, other_case + "#"});
+    }
+    std::vector<comparison_outcome> expected;
+    for (const token_setting_pair& setting : settings) {
+        for (const changed_pair& pair : pairs) {
+            expected.push_back(checker_model::compare_token_files(pair.player, pair.answer, setting.model));
+        }
+    }
+    at_every_kernel_level([&](kernel_level level) {
+        auto modelled = expected.begin();
+        for (const token_setting_pair& setting : settings) {
+            for (const changed_pair& pair : pairs) {
+                EXPECT_EQ(described(judged(pair.player, pair.answer, setting.real, {}, std::size_t{1} << 16)),
+                          described(*modelled))
+                    << pair.name << ", " << setting.name << ", " << name_of(level);
+                ++modelled;
+            }
+        }
+    });
+}
+
+} // namespace

@@ -53,43 +53,122 @@ struct token_stretch {
     std::uint64_t newlines = 0;
 };
 
+namespace token_detail {
+
+inline constexpr std::size_t blocks_a_round = 4;
+inline constexpr std::size_t round_bytes = blocks_a_round * simd::block_bytes;
+
+// Whether the bytes of a round at `player` and `answer` are all exactly the same: one test for
+// its blocks, since identical stretches are what the scan mostly passes.
+template <kernel_level Level>
+[[gnu::always_inline]] inline bool same_round(const unsigned char* player, const unsigned char* answer)
+{
+    auto same = simd::block<Level>(player).equal(simd::block<Level>(answer));
+    for (std::size_t block = 1; block < blocks_a_round; ++block) {
+        const std::size_t at = block * simd::block_bytes;
+        same = same & simd::block<Level>(player + at).equal(simd::block<Level>(answer + at));
+    }
+    return same.all();
+}
+
+// Passes the whole rounds from `index` on whose bytes are exactly the same, and returns where
+// it stopped. With `Counting`, adds to `found` the tokens that begin in them and their line ends,
+// counted in byte lanes while the bytes are in registers: a token begins at a byte that is not
+// white space after one that is, which the block read one byte earlier tells, so `index` must
+// be past the first byte.
+template <kernel_level Level, bool Counting>
+[[gnu::always_inline]] inline std::size_t pass_same_rounds(const unsigned char* player, const unsigned char* answer,
+                                                           std::size_t index, std::size_t length,
+                                                           [[maybe_unused]] token_stretch& found)
+{
+    [[maybe_unused]] simd::lane_counter<Level> starts;
+    [[maybe_unused]] simd::lane_counter<Level> newlines;
+    [[maybe_unused]] unsigned adds = 0;
+    for (; index + round_bytes <= length && same_round<Level>(player + index, answer + index); index += round_bytes) {
+        if constexpr (Counting) {
+            for (std::size_t block = 0; block < blocks_a_round; ++block) {
+                const unsigned char* const at = player + index + block * simd::block_bytes;
+                const simd::block<Level> bytes(at);
+                starts.add(and_not(simd::space_lanes(simd::block<Level>(at - 1)), simd::space_lanes(bytes)));
+                newlines.add(bytes.equal('\n'));
+            }
+            adds += blocks_a_round;
+            if (adds > starts.adds_before_take - blocks_a_round) {
+                found.token_starts += starts.take();
+                found.newlines += newlines.take();
+                adds = 0;
+            }
+        }
+    }
+    if constexpr (Counting) {
+        found.token_starts += starts.take();
+        found.newlines += newlines.take();
+    }
+    return index;
+}
+
+// Scans the block at `index` under `Bytes`: sets found.stop and returns true where a byte
+// differs, else counts the block as a whole and returns false. `before` tells whether the byte
+// before the block is white space.
+template <kernel_level Level, token_bytes Bytes, bool Counting>
+[[gnu::always_inline]] inline bool stops_in_block(const unsigned char* player, const unsigned char* answer,
+                                                  std::size_t index, std::uint64_t& before, token_stretch& found)
+{
+    const std::uint64_t equal = Bytes == token_bytes::exact ? equal_bytes<Level>(player + index, answer + index)
+                                                            : folded_equal_bytes<Level>(player + index, answer + index);
+    std::uint64_t starts = 0;
+    std::uint64_t space = 0;
+    std::uint64_t newline = 0;
+    if constexpr (Counting) {
+        space = space_bytes<Level>(player + index);
+        starts = ~space & ((space << 1U) | before);
+        newline = simd::block<Level>(player + index).equal('\n').bits();
+    }
+    if (equal != ~std::uint64_t{0}) {
+        const auto differs = static_cast<unsigned>(std::countr_zero(~equal));
+        if constexpr (Counting) {
+            const std::uint64_t below = (std::uint64_t{1} << differs) - 1U;
+            found.token_starts += static_cast<unsigned>(std::popcount(starts & below));
+            found.newlines += static_cast<unsigned>(std::popcount(newline & below));
+        }
+        found.stop = index + differs;
+        return true;
+    }
+    if constexpr (Counting) {
+        found.token_starts += static_cast<unsigned>(std::popcount(starts));
+        found.newlines += static_cast<unsigned>(std::popcount(newline));
+        before = space >> 63U;
+    }
+    return false;
+}
+
+} // namespace token_detail
+
 // Scans the `length` bytes at `player` and `answer` for the first that differ under `Bytes`.
 // With `Counting`, also counts the tokens that begin before the stop: a byte that is not white
 // space after one that is, where `space_before` tells of the byte before the first; and the line
-// ends, the same on both sides, which letter case never changes.
+// ends, the same on both sides, which letter case never changes. Rounds of bytes exactly the
+// same are passed whole; a round that is not is scanned a block at a time.
 template <kernel_level Level, token_bytes Bytes, bool Counting>
 [[gnu::always_inline]] inline token_stretch find_token_stretch(const unsigned char* player, const unsigned char* answer,
                                                                std::size_t length, bool space_before)
 {
+    using token_detail::round_bytes;
     token_stretch found;
     std::uint64_t before = space_before ? 1 : 0;
     std::size_t index = 0;
-    for (; index + 64 <= length; index += 64) {
-        const std::uint64_t equal = Bytes == token_bytes::exact
-                                        ? equal_bytes<Level>(player + index, answer + index)
-                                        : folded_equal_bytes<Level>(player + index, answer + index);
-        std::uint64_t starts = 0;
-        std::uint64_t space = 0;
-        std::uint64_t newline = 0;
-        if constexpr (Counting) {
-            space = space_bytes<Level>(player + index);
-            starts = ~space & ((space << 1U) | before);
-            newline = simd::block<Level>(player + index).equal('\n').bits();
-        }
-        if (equal != ~std::uint64_t{0}) {
-            const auto differs = static_cast<unsigned>(std::countr_zero(~equal));
+    while (index + 64 <= length) {
+        if (!Counting || index != 0) {
+            index = token_detail::pass_same_rounds<Level, Counting>(player, answer, index, length, found);
             if constexpr (Counting) {
-                const std::uint64_t below = (std::uint64_t{1} << differs) - 1U;
-                found.token_starts += static_cast<unsigned>(std::popcount(starts & below));
-                found.newlines += static_cast<unsigned>(std::popcount(newline & below));
+                before = token_detail::is_space(player[index - 1]) ? 1 : 0;
             }
-            found.stop = index + differs;
-            return found;
         }
-        if constexpr (Counting) {
-            found.token_starts += static_cast<unsigned>(std::popcount(starts));
-            found.newlines += static_cast<unsigned>(std::popcount(newline));
-            before = space >> 63U;
+        const std::size_t round_end = index + round_bytes;
+        for (; index + 64 <= length && index < round_end; index += 64) {
+            if (token_detail::stops_in_block<Level, Bytes, Counting>(player, answer, index, before, found)) {
+                return found;
+            }
         }
     }
     for (; index < length; ++index) {
