@@ -178,10 +178,17 @@ const std::vector<prefix_kind>& prefix_kinds()
         const std::string numbers = repeated_up_to("12 -3 +45\n6 789 0 ", longest);
         std::string numbers_spaced_otherwise = numbers;
         std::replace(numbers_spaced_otherwise.begin(), numbers_spaced_otherwise.end(), ' ', '\n');
+        // Words, integers and reals, so that every token rule passes some of them by its scan,
+        // its spacing pass or its reading of reals; tabs for spaces keep the lines.
+        const std::string tokens = repeated_up_to("ab 1.25 -3\nCd 4.5e1 0.125000 ", longest);
+        std::string tokens_spaced_otherwise = tokens;
+        std::replace(tokens_spaced_otherwise.begin(), tokens_spaced_otherwise.end(), ' ', '\t');
         return std::vector<prefix_kind>{
             {"the same words", rule_family::text, words, words},
             {"the same numbers", rule_family::number, numbers, numbers},
             {"numbers spaced otherwise", rule_family::number, numbers, numbers_spaced_otherwise},
+            {"the same tokens", rule_family::token, tokens, tokens},
+            {"tokens spaced otherwise", rule_family::token, tokens, tokens_spaced_otherwise},
         };
     }();
     return kinds;
