@@ -101,7 +101,7 @@ run_result run_once(const redirections& streams, char** command)
     return {status, seconds, usage.ru_maxrss};
 }
 
-// Takes `argument` as an option; false when it is none, so it is the count of runs.
+// Takes `argument` as an option; false when it is none.
 bool take_option(std::string_view argument, redirections& streams)
 {
     constexpr std::array<std::pair<std::string_view, const char * redirections::*>, 3> options{{
