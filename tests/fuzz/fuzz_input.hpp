@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -148,6 +149,22 @@ inline std::vector<rule_info> rules_of(rule_family family)
     return rules;
 }
 
+// A stream over `source` with a buffer of `size` bytes. A buffer of the programs' own size lies
+// in static storage, as in the programs: from the heap it would be mapped and unmapped for each
+// input, and under qemu-user the emulator's bookkeeping of those mappings grows the fuzzing
+// process until the fuzzer's memory limit stops it.
+inline input_stream stream_over(byte_source& source, std::size_t size, stream_buffer& programs_size_buffer)
+{
+    if (size == input_stream::default_capacity) {
+        return input_stream(source, std::span<unsigned char>(programs_size_buffer.bytes));
+    }
+    return input_stream(source, size);
+}
+
+// The static buffers of the programs' size, one for each side.
+inline stream_buffer player_buffer;
+inline stream_buffer answer_buffer;
+
 // Judges the check that `data` holds with the real comparison at every kernel level this
 // processor runs and with the plain model, and stops the fuzzer, naming the input and the
 // level, when their outcomes differ in anything: the verdict, the deciding step or a side's place.
@@ -164,8 +181,8 @@ inline int judge_against_model(rule_family family, const std::uint8_t* data, std
     at_every_kernel_level([&](kernel_level level) {
         memory_source player_source(parsed.player, parsed.player_blocks);
         memory_source answer_source(parsed.answer, parsed.answer_blocks);
-        input_stream player(player_source, parsed.buffer_size);
-        input_stream answer(answer_source, parsed.buffer_size);
+        input_stream player = stream_over(player_source, parsed.buffer_size, player_buffer);
+        input_stream answer = stream_over(answer_source, parsed.buffer_size, answer_buffer);
         const comparison_outcome real = compare_by_rule(rule.id, player, answer);
         if (real != model) {
             std::fprintf(stderr, "outcomes differ at kernel level %s: comparison says %s, model says %s\n  %s\n",

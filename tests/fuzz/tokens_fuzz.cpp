@@ -26,8 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     at_every_kernel_level([&](kernel_level level) {
         memory_source player_source(parsed.player, parsed.player_blocks);
         memory_source answer_source(parsed.answer, parsed.answer_blocks);
-        input_stream player(player_source, parsed.buffer_size);
-        input_stream answer(answer_source, parsed.buffer_size);
+        input_stream player = fuzz_input::stream_over(player_source, parsed.buffer_size, fuzz_input::player_buffer);
+        input_stream answer = fuzz_input::stream_over(answer_source, parsed.buffer_size, fuzz_input::answer_buffer);
         const comparison_outcome real = compare_tokens(player, answer, setting.real);
         if (real != model) {
             std::fprintf(stderr, "outcomes differ at kernel level %s: comparison says %s, model says %s\n  %s\n",
