@@ -339,7 +339,11 @@ template <kernel_level Level, token_bytes Bytes>
         const std::size_t valid_count = std::min<std::size_t>(common - first, simd::block_bytes);
         const std::uint64_t valid =
             valid_count == simd::block_bytes ? ~std::uint64_t{0} : (std::uint64_t{1} << valid_count) - 1U;
-        const std::uint64_t agree = (same | kept_space_alike<Level>(player, answer, spacing)) & valid;
+        // Kept white space is mostly the same bytes on both sides: it is classified only where
+        // some kept bytes differ.
+        const std::uint64_t agree = (same | ~valid) == ~std::uint64_t{0}
+                                        ? valid
+                                        : (same | kept_space_alike<Level>(player, answer, spacing)) & valid;
         const std::uint64_t space = simd::space_lanes(player).bits();
         std::uint64_t starts = ~space & ((space << 1U) | space_before);
         space_before = space >> 63U;
