@@ -284,13 +284,15 @@ template <kernel_level Level>
     std::memset(kept.bytes.data() + count, 0, simd::block_bytes);
 }
 
-// How far into its stretch a side moves to reach its kept byte of rank `rank`.
+// How far into its stretch a side moves to reach its kept byte of rank `rank`. The block is
+// sought from the stretch's end: the last token start that both sides agree on lies near it
+// wherever the stretches agree whole.
 template <kernel_level Level>
 [[gnu::always_inline]] inline std::size_t bytes_before_kept(const kept_stretch& kept, std::size_t rank)
 {
-    std::size_t block = 0;
-    while (block + 1 < kept.blocks && kept.before[block + 1] <= rank) {
-        ++block;
+    std::size_t block = kept.blocks - 1;
+    while (block != 0 && kept.before[block] > rank) {
+        --block;
     }
     return block * simd::block_bytes +
            simd::ranked_bit<Level>(kept.keep[block], static_cast<unsigned>(rank - kept.before[block]));
@@ -337,7 +339,11 @@ template <kernel_level Level, token_bytes Bytes>
         const std::size_t valid_count = std::min<std::size_t>(common - first, simd::block_bytes);
         const std::uint64_t valid =
             valid_count == simd::block_bytes ? ~std::uint64_t{0} : (std::uint64_t{1} << valid_count) - 1U;
-        const std::uint64_t agree = (same | kept_space_alike<Level>(player, answer, spacing)) & valid;
+        // Kept white space is mostly the same bytes on both sides: it is classified only where
+        // some kept bytes differ.
+        const std::uint64_t agree = (same | ~valid) == ~std::uint64_t{0}
+                                        ? valid
+                                        : (same | kept_space_alike<Level>(player, answer, spacing)) & valid;
         const std::uint64_t space = simd::space_lanes(player).bits();
         std::uint64_t starts = ~space & ((space << 1U) | space_before);
         space_before = space >> 63U;
