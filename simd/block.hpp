@@ -18,7 +18,9 @@
 // Blocks of 64 bytes in the registers of a kernel level, with the few operations the kernels
 // are written in. Each test of a block's bytes gives `lanes`, one flag a byte, which combine with
 // | & and and_not and become a mask as bits(): bit i for byte i; all() tells whether every flag is
-// set without making the mask, for a loop that goes on while it is. A range is [low, low + count)
+// set without making the mask, for a loop that goes on while it is. shifted_in(lanes, before)
+// moves each flag one lane up, lane 0 taking the last lane of `before`, the block before: what
+// each byte's predecessor was, from tests made once a block. A range is [low, low + count)
 // with count at most 128. The operations are the same at every level, so a kernel is written
 // once; block<Level> is the block of the widest level below Level that has one of its own.
 
@@ -88,6 +90,16 @@ struct plain_lanes {
     friend plain_lanes and_not(const plain_lanes& left, const plain_lanes& right)
     {
         return each(left, right, [](std::uint64_t l, std::uint64_t r) { return l & ~r; });
+    }
+    friend plain_lanes shifted_in(const plain_lanes& lanes, const plain_lanes& before)
+    {
+        plain_lanes result{};
+        std::uint64_t carried = before.high.back() >> 56U;
+        for (std::size_t word = 0; word < result.high.size(); ++word) {
+            result.high[word] = (lanes.high[word] << 8U) | carried;
+            carried = lanes.high[word] >> 56U;
+        }
+        return result;
     }
 };
 
@@ -219,6 +231,15 @@ struct sse2_lanes {
     {
         return each(left, right, [](__m128i l, __m128i r) { return _mm_andnot_si128(r, l); });
     }
+    // SSE2 has no byte alignment across two vectors: two byte shifts and an or make one.
+    friend sse2_lanes shifted_in(const sse2_lanes& lanes, const sse2_lanes& before)
+    {
+        const auto joined = [](__m128i part, __m128i previous) {
+            return _mm_or_si128(_mm_slli_si128(part, 1), _mm_srli_si128(previous, 15));
+        };
+        return {{joined(lanes.parts[0], before.parts[3]), joined(lanes.parts[1], lanes.parts[0]),
+                 joined(lanes.parts[2], lanes.parts[1]), joined(lanes.parts[3], lanes.parts[2])}};
+    }
 };
 
 struct sse2_block {
@@ -318,6 +339,15 @@ struct avx2_lanes {
         return {
             {_mm256_andnot_si256(right.parts[0], left.parts[0]), _mm256_andnot_si256(right.parts[1], left.parts[1])}};
     }
+    // The byte alignment works within 128-bit halves: each half is aligned with the half below
+    // it, which the permute brings, the previous vector's upper half below the lower one.
+    [[KERNEL_TARGET_AVX2]] friend avx2_lanes shifted_in(const avx2_lanes& lanes, const avx2_lanes& before)
+    {
+        const __m256i low_below = _mm256_permute2x128_si256(before.parts[1], lanes.parts[0], 0x21);
+        const __m256i high_below = _mm256_permute2x128_si256(lanes.parts[0], lanes.parts[1], 0x21);
+        return {
+            {_mm256_alignr_epi8(lanes.parts[0], low_below, 15), _mm256_alignr_epi8(lanes.parts[1], high_below, 15)}};
+    }
 };
 
 struct avx2_block {
@@ -392,6 +422,10 @@ struct avx512_lanes {
     friend avx512_lanes operator|(avx512_lanes left, avx512_lanes right) { return {left.mask | right.mask}; }
     friend avx512_lanes operator&(avx512_lanes left, avx512_lanes right) { return {left.mask & right.mask}; }
     friend avx512_lanes and_not(avx512_lanes left, avx512_lanes right) { return {left.mask & ~right.mask}; }
+    friend avx512_lanes shifted_in(avx512_lanes lanes, avx512_lanes before)
+    {
+        return {(lanes.mask << 1U) | (before.mask >> 63U)};
+    }
 };
 
 struct avx512_block {
@@ -479,6 +513,11 @@ struct neon_lanes {
     friend neon_lanes and_not(const neon_lanes& left, const neon_lanes& right)
     {
         return each(left, right, [](uint8x16_t l, uint8x16_t r) { return vbicq_u8(l, r); });
+    }
+    friend neon_lanes shifted_in(const neon_lanes& lanes, const neon_lanes& before)
+    {
+        return {{vextq_u8(before.parts[3], lanes.parts[0], 15), vextq_u8(lanes.parts[0], lanes.parts[1], 15),
+                 vextq_u8(lanes.parts[1], lanes.parts[2], 15), vextq_u8(lanes.parts[2], lanes.parts[3], 15)}};
     }
 };
 

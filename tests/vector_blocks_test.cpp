@@ -40,8 +40,8 @@ std::uint64_t mask_where(const bytes_of_block& bytes, Test test)
     return mask;
 }
 
-// Every test of a block, and the lanes' combinations, against the bytes one by one, at every
-// level; the other side is the same block with some bytes changed, so that equal and unequal
+// Every test of a block, and the lanes' combinations and shifts, against the bytes one by one, at
+// every level; the other side is the same block with some bytes changed, so that equal and unequal
 // bytes stand at every place.
 TEST(VectorBlocks, TestEveryByteAsTheBytesThemselvesSayAtEveryLevel)
 {
@@ -59,10 +59,12 @@ TEST(VectorBlocks, TestEveryByteAsTheBytesThemselvesSayAtEveryLevel)
             byte = change == 0 ? static_cast<unsigned char>(byte ^ 0x20) : change == 1 ? byte ^ 0x80 : byte;
         }
         const unsigned char probe = left[random() % left.size()];
+        const bytes_of_block previous = random_block(random);
         at_each_level([&](auto level) {
             constexpr kernel_level at = decltype(level)::value;
             const simd::block<at> block(left.data());
             const simd::block<at> other(right.data());
+            const simd::block<at> before(previous.data());
             const auto in = [&](unsigned char byte, unsigned char low, unsigned count) {
                 return static_cast<unsigned char>(byte - low) < count;
             };
@@ -83,6 +85,10 @@ TEST(VectorBlocks, TestEveryByteAsTheBytesThemselvesSayAtEveryLevel)
             const std::uint64_t high = block.high().bits();
             ASSERT_EQ((simd::space_lanes(block) & block.high()).bits(), space & high);
             ASSERT_EQ(and_not(block.equal(other), simd::space_lanes(block)).bits(), block.equal(other).bits() & ~space);
+            const std::uint64_t high_before = mask_where(previous, [](unsigned char b, auto) { return b >= 0x80; });
+            ASSERT_EQ(shifted_in(block.high(), before.high()).bits(), (high << 1U) | (high_before >> 63U));
+            ASSERT_EQ(shifted_in(simd::space_lanes(block), block.equal(other)).bits(),
+                      (space << 1U) | (block.equal(other).bits() >> 63U));
         });
     }
 }

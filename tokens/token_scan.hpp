@@ -74,23 +74,27 @@ template <kernel_level Level>
 // Passes the whole rounds from `index` on whose bytes are exactly the same, and returns where
 // it stopped. With `Counting`, adds to `found` the tokens that begin in them and their line ends,
 // counted in byte lanes while the bytes are in registers: a token begins at a byte that is not
-// white space after one that is, which the block read one byte earlier tells, so `index` must
-// be past the first byte.
+// white space after one that is, which each block's white space shifted in after the block
+// before tells, so that each block is tested once; `index` must be a block or more past the
+// start, whose last block gives the first byte before.
 template <kernel_level Level, bool Counting>
 [[gnu::always_inline]] inline std::size_t pass_same_rounds(const unsigned char* player, const unsigned char* answer,
                                                            std::size_t index, std::size_t length,
                                                            [[maybe_unused]] token_stretch& found)
 {
-    [[maybe_unused]] simd::lane_counter<Level> starts;
-    [[maybe_unused]] simd::lane_counter<Level> newlines;
-    [[maybe_unused]] unsigned adds = 0;
-    for (; index + round_bytes <= length && same_round<Level>(player + index, answer + index); index += round_bytes) {
-        if constexpr (Counting) {
+    if constexpr (Counting) {
+        simd::lane_counter<Level> starts;
+        simd::lane_counter<Level> newlines;
+        unsigned adds = 0;
+        auto space_before = simd::space_lanes(simd::block<Level>(player + index - simd::block_bytes));
+        for (; index + round_bytes <= length && same_round<Level>(player + index, answer + index);
+             index += round_bytes) {
             for (std::size_t block = 0; block < blocks_a_round; ++block) {
-                const unsigned char* const at = player + index + block * simd::block_bytes;
-                const simd::block<Level> bytes(at);
-                starts.add(and_not(simd::space_lanes(simd::block<Level>(at - 1)), simd::space_lanes(bytes)));
+                const simd::block<Level> bytes(player + index + block * simd::block_bytes);
+                const auto space = simd::space_lanes(bytes);
+                starts.add(and_not(shifted_in(space, space_before), space));
                 newlines.add(bytes.equal('\n'));
+                space_before = space;
             }
             adds += blocks_a_round;
             if (adds > starts.adds_before_take - blocks_a_round) {
@@ -99,10 +103,12 @@ template <kernel_level Level, bool Counting>
                 adds = 0;
             }
         }
-    }
-    if constexpr (Counting) {
         found.token_starts += starts.take();
         found.newlines += newlines.take();
+    } else {
+        while (index + round_bytes <= length && same_round<Level>(player + index, answer + index)) {
+            index += round_bytes;
+        }
     }
     return index;
 }
