@@ -18,7 +18,8 @@
 // Blocks of 64 bytes in the registers of a kernel level, with the few operations the kernels
 // are written in. Each test of a block's bytes gives `lanes`, one flag a byte, which combine with
 // | & and and_not and become a mask as bits(): bit i for byte i; all() tells whether every flag is
-// set without making the mask, for a loop that goes on while it is. A range is [low, low + count)
+// set without making the mask, for a loop that goes on while it is; after(earlier) gives each
+// byte the flag of the byte before it, the first byte the last flag of the block before. A range is [low, low + count)
 // with count at most 128. The operations are the same at every level, so a kernel is written
 // once; block<Level> is the block of the widest level below Level that has one of its own.
 
@@ -67,6 +68,16 @@ struct plain_lanes {
             every &= word;
         }
         return every == plain_detail::high_bits;
+    }
+    [[nodiscard]] plain_lanes after(const plain_lanes& earlier) const
+    {
+        plain_lanes result{};
+        std::uint64_t carried = earlier.high.back() >> 56U;
+        for (std::size_t word = 0; word < high.size(); ++word) {
+            result.high[word] = (high[word] << 8U) | carried;
+            carried = high[word] >> 56U;
+        }
+        return result;
     }
     template <class Operation>
     static plain_lanes each(const plain_lanes& left, const plain_lanes& right, Operation operation)
@@ -201,6 +212,14 @@ struct sse2_lanes {
         const __m128i every = _mm_and_si128(_mm_and_si128(parts[0], parts[1]), _mm_and_si128(parts[2], parts[3]));
         return _mm_movemask_epi8(every) == 0xFFFF;
     }
+    [[nodiscard]] sse2_lanes after(const sse2_lanes& earlier) const
+    {
+        const auto moved = [](__m128i part, __m128i before) {
+            return _mm_or_si128(_mm_slli_si128(part, 1), _mm_srli_si128(before, 15));
+        };
+        return {{moved(parts[0], earlier.parts[3]), moved(parts[1], parts[0]), moved(parts[2], parts[1]),
+                 moved(parts[3], parts[2])}};
+    }
     template <class Operation>
     static sse2_lanes each(const sse2_lanes& left, const sse2_lanes& right, Operation operation)
     {
@@ -305,6 +324,12 @@ struct avx2_lanes {
     {
         return _mm256_movemask_epi8(_mm256_and_si256(parts[0], parts[1])) == -1;
     }
+    // The byte shift works within each half of a vector: the halves before come from a permute.
+    [[nodiscard, KERNEL_TARGET_AVX2]] avx2_lanes after(const avx2_lanes& earlier) const
+    {
+        return {{_mm256_alignr_epi8(parts[0], _mm256_permute2x128_si256(earlier.parts[1], parts[0], 0x21), 15),
+                 _mm256_alignr_epi8(parts[1], _mm256_permute2x128_si256(parts[0], parts[1], 0x21), 15)}};
+    }
     [[KERNEL_TARGET_AVX2]] friend avx2_lanes operator|(const avx2_lanes& left, const avx2_lanes& right)
     {
         return {{_mm256_or_si256(left.parts[0], right.parts[0]), _mm256_or_si256(left.parts[1], right.parts[1])}};
@@ -382,16 +407,32 @@ private:
     __m256i lanes_{};
 };
 
-// ---- AVX-512 with BW: one vector of 64 bytes, whose tests give their masks directly.
+// ---- AVX-512 with BW: one vector of 64 bytes, whose tests give their masks directly. The masks
+// are combined and tested in mask registers with the level's own instructions: as plain words,
+// the compiler moves each to a general register and back, which makes a round of tests wait on
+// those moves.
 
 struct avx512_lanes {
-    std::uint64_t mask;
+    __mmask64 mask;
 
-    [[nodiscard]] std::uint64_t bits() const { return mask; }
-    [[nodiscard]] bool all() const { return mask == ~std::uint64_t{0}; }
-    friend avx512_lanes operator|(avx512_lanes left, avx512_lanes right) { return {left.mask | right.mask}; }
-    friend avx512_lanes operator&(avx512_lanes left, avx512_lanes right) { return {left.mask & right.mask}; }
-    friend avx512_lanes and_not(avx512_lanes left, avx512_lanes right) { return {left.mask & ~right.mask}; }
+    [[nodiscard, KERNEL_TARGET_AVX512]] std::uint64_t bits() const { return _cvtmask64_u64(mask); }
+    [[nodiscard, KERNEL_TARGET_AVX512]] bool all() const { return _kortestc_mask64_u8(mask, mask) != 0; }
+    [[nodiscard, KERNEL_TARGET_AVX512]] avx512_lanes after(avx512_lanes earlier) const
+    {
+        return {_kor_mask64(_kshiftli_mask64(mask, 1), _kshiftri_mask64(earlier.mask, 63))};
+    }
+    [[KERNEL_TARGET_AVX512]] friend avx512_lanes operator|(avx512_lanes left, avx512_lanes right)
+    {
+        return {_kor_mask64(left.mask, right.mask)};
+    }
+    [[KERNEL_TARGET_AVX512]] friend avx512_lanes operator&(avx512_lanes left, avx512_lanes right)
+    {
+        return {_kand_mask64(left.mask, right.mask)};
+    }
+    [[KERNEL_TARGET_AVX512]] friend avx512_lanes and_not(avx512_lanes left, avx512_lanes right)
+    {
+        return {_kandn_mask64(right.mask, left.mask)};
+    }
 };
 
 struct avx512_block {
@@ -428,7 +469,10 @@ public:
     using lanes = avx512_lanes;
     static constexpr unsigned adds_before_take = std::numeric_limits<unsigned>::max();
 
-    [[KERNEL_TARGET_AVX512]] void add(lanes counted) { count_ += static_cast<unsigned>(std::popcount(counted.mask)); }
+    [[KERNEL_TARGET_AVX512]] void add(lanes counted)
+    {
+        count_ += static_cast<unsigned>(std::popcount(_cvtmask64_u64(counted.mask)));
+    }
     std::uint64_t take()
     {
         const std::uint64_t count = count_;
@@ -461,6 +505,11 @@ struct neon_lanes {
     [[nodiscard]] bool all() const
     {
         return vminvq_u8(vandq_u8(vandq_u8(parts[0], parts[1]), vandq_u8(parts[2], parts[3]))) == 0xFF;
+    }
+    [[nodiscard]] neon_lanes after(const neon_lanes& earlier) const
+    {
+        return {{vextq_u8(earlier.parts[3], parts[0], 15), vextq_u8(parts[0], parts[1], 15),
+                 vextq_u8(parts[1], parts[2], 15), vextq_u8(parts[2], parts[3], 15)}};
     }
     template <class Operation>
     static neon_lanes each(const neon_lanes& left, const neon_lanes& right, Operation operation)

@@ -83,6 +83,13 @@ TEST(VectorBlocks, TestEveryByteAsTheBytesThemselvesSayAtEveryLevel)
             const std::uint64_t high = block.high().bits();
             ASSERT_EQ((simd::space_lanes(block) & block.high()).bits(), space & high);
             ASSERT_EQ(and_not(block.equal(other), simd::space_lanes(block)).bits(), block.equal(other).bits() & ~space);
+            // Each flag moved to the byte after it, the last of the earlier block's into the first.
+            for (const bool earlier_last : {false, true}) {
+                const simd::block<at> earlier(earlier_last ? left.data() : right.data());
+                const std::uint64_t earlier_high = earlier.high().bits();
+                ASSERT_EQ(block.high().after(earlier.high()).bits(), (high << 1U) | (earlier_high >> 63U))
+                    << "earlier block's last byte " << int{earlier_last ? left.back() : right.back()};
+            }
         });
     }
 }
