@@ -221,6 +221,54 @@ TEST(NumberKernels, SearchesCountLikePlainOnRandomNumberText)
     }
 }
 
+// Identical number text over several rounds of blocks, with a digit or a sign at the last byte
+// of each block and a digit at the first of the next, so that steps run across every boundary;
+// a stop at every place, by a byte that differs or by the same byte that is not number text on
+// both sides, must end the search there and leave the steps before it counted.
+TEST(NumberKernels, SearchesStopAtEveryPlaceOfARound)
+{
+    constexpr std::size_t length = 64 * 14 + 37;
+    std::mt19937_64 random(4);
+    for (const number_kernels& kernels : runnable_number_kernels()) {
+        for (const std::size_t offset : {0U, 1U, 63U}) {
+            std::vector<unsigned char> player(offset + length + 64);
+            unsigned char* const p = player.data() + offset;
+            for (std::size_t index = 0; index < length; ++index) {
+                p[index] = static_cast<unsigned char>("0123456789 +-\r\n\t"[random() % 16]);
+            }
+            for (std::size_t boundary = 64; boundary < length; boundary += 64) {
+                p[boundary - 1] = static_cast<unsigned char>("7-+"[boundary / 64 % 3]);
+                p[boundary] = '5';
+            }
+            for (const stop_kind kind : {stop_kind::none, stop_kind::answer_differs, stop_kind::other_byte_on_both}) {
+                for (std::size_t place = 0; place < (kind == stop_kind::none ? 1 : length); ++place) {
+                    std::vector<unsigned char> changed_player = player;
+                    std::vector<unsigned char> answer = player;
+                    unsigned char* const cp = changed_player.data() + offset;
+                    unsigned char* const a = answer.data() + offset;
+                    if (kind == stop_kind::answer_differs) {
+                        a[place] = cp[place] == '7' ? '8' : '7';
+                    } else if (kind == stop_kind::other_byte_on_both) {
+                        cp[place] = a[place] = 'x';
+                    }
+                    const std::size_t expected = kind == stop_kind::none ? length : place;
+                    const std::string where = std::string(name_of(kernels.level)) + " offset " +
+                                              std::to_string(offset) + " stop at " + std::to_string(expected);
+                    ASSERT_EQ(find_number_text_stop_bytewise(cp, a, length), expected) << where;
+                    ASSERT_EQ(kernels.find_stop(cp, a, length), expected) << where;
+                    counted_number_steps counted;
+                    ASSERT_EQ(kernels.find_stop_counting(cp, a, length, counted), expected) << where;
+                    ASSERT_LE(counted.end, expected) << where;
+                    ASSERT_LT(expected - counted.end, 64U) << where << ": whole blocks passed uncounted";
+                    ASSERT_EQ(counted.count, steps_in(cp, counted.end)) << where;
+                    ASSERT_EQ(counted.newlines, static_cast<std::uint64_t>(std::count(cp, cp + counted.end, '\n')))
+                        << where;
+                }
+            }
+        }
+    }
+}
+
 TEST(NumberKernels, SkipZeroDigitsLikePlainAroundVectorEdges)
 {
     for (const number_kernels& kernels : runnable_number_kernels()) {
