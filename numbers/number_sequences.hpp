@@ -521,6 +521,34 @@ template <class Searches>
     return paired;
 }
 
+// Pairs numbers a stretch of each side at a time while the stretches agree whole, from `player`
+// and `answer` on, and moves both past the last pair, which becomes `last`. Gives whether it
+// paired any.
+template <class Searches>
+[[gnu::always_inline]] inline bool pass_kept_stretches(const unsigned char*& player, const unsigned char* player_end,
+                                                       const unsigned char*& answer, const unsigned char* answer_end,
+                                                       kept_number_pair& stretches, last_equal_number& last)
+{
+    bool paired = false;
+    while (Searches::keeps_stretches && player_end - player > std::ptrdiff_t{simd::block_bytes} &&
+           answer_end - answer > std::ptrdiff_t{simd::block_bytes}) {
+        const paired_stretch stretch = pair_kept_numbers<Searches>(player, player_end, answer, answer_end, stretches);
+        if (stretch.count == 0) {
+            break;
+        }
+        const unsigned length = number_text_length(player, player + stretch.player_end);
+        player += stretch.player_end;
+        answer += stretch.answer_end;
+        last = {.text = player - length, .length = length, .count = last.count + stretch.count};
+        paired = true;
+        if (!stretch.whole) {
+            break;
+        }
+        stretches.want = std::min(stretches.want * 2, most_kept_bytes);
+    }
+    return paired;
+}
+
 // Pairs the numbers of the two sides while their texts are the same: each pair is a step in
 // which both sides read the same number and all tests pass. Stretches of each side pair many
 // numbers at once, longer while they agree whole; 64 bytes of each are paired at a time where a
@@ -543,22 +571,8 @@ template <class Searches>
     const unsigned char* answer_after_last = answer_at;
     kept_number_pair stretches;
     for (;;) {
-        while (Searches::keeps_stretches && player.end() - player_at > std::ptrdiff_t{simd::block_bytes} &&
-               answer.end() - answer_at > std::ptrdiff_t{simd::block_bytes}) {
-            const paired_stretch stretch =
-                pair_kept_numbers<Searches>(player_at, player.end(), answer_at, answer.end(), stretches);
-            if (stretch.count == 0) {
-                break;
-            }
-            const unsigned length = number_text_length(player_at, player_at + stretch.player_end);
-            player_at += stretch.player_end;
-            answer_at += stretch.answer_end;
-            last = {.text = player_at - length, .length = length, .count = last.count + stretch.count};
+        if (pass_kept_stretches<Searches>(player_at, player.end(), answer_at, answer.end(), stretches, last)) {
             answer_after_last = answer_at;
-            if (!stretch.whole) {
-                break;
-            }
-            stretches.want = std::min(stretches.want * 2, most_kept_bytes);
         }
         if (player_at >= player_windows_end || answer_at >= answer_windows_end) {
             break;
