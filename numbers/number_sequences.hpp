@@ -5,12 +5,15 @@
 #include "input/input_stream.hpp"
 #include "numbers/number_read.hpp"
 #include "numbers/number_text_scan.hpp"
+#include "simd/compress.hpp"
 #include "simd/levels.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 // How a side that gives no number at a step is judged: chk_grid_numbers also compares the
 // two conversion results, chk_column_numbers counts such a side as -1, chk_row_numbers lets
@@ -234,6 +237,248 @@ template <class Searches>
             .length = last_digit + 1U - last_start};
 }
 
+// The pass over numbers laid out otherwise, a stretch at a time: each side keeps its bytes but
+// for white space, of which each run keeps its first byte, so that where both sides hold the
+// same numbers their kept bytes are the same but for which white space byte stands for a run. A
+// stretch of each side is compressed whole before the two are compared, so that no block waits
+// on the comparison of the one before. Each side's stretch stops at the first byte that the
+// comparison could take for white space, a byte below '+' that is not white space: before it, a
+// kept byte below '+' is white space on both sides, and the comparison needs no classes. The
+// player's stretch also stops at the first byte that takes a step of another kind, a byte that is
+// not number text or a sign without a digit after it, and counts its numbers as its blocks are
+// kept; the answer's bytes that are not number text differ from the player's, which are. A
+// stretch takes `first_kept_bytes` kept bytes at first, for sides that differ soon after, and
+// twice as many each time one agrees whole, up to `most_kept_bytes`.
+inline constexpr std::size_t kept_blocks = 64;
+inline constexpr std::size_t first_kept_bytes = 128;
+inline constexpr std::size_t most_kept_bytes = 2048;
+
+// One side's stretch: for each block the kept bytes before it, and on the player's side the
+// numbers (runs of digits) begun before it; the kept bytes before the first stop (all of them
+// where there is none), and the kept bytes, with room for the 64 that a block's compress and the
+// comparison's last load may touch.
+struct kept_number_text {
+    std::array<std::size_t, kept_blocks> before;
+    std::array<std::size_t, kept_blocks> numbers_before;
+    std::size_t blocks;
+    std::size_t count;
+    std::size_t before_stop;
+    std::array<unsigned char, (kept_blocks + 1) * simd::block_bytes> bytes;
+};
+
+enum class kept_side { player, answer };
+
+// The keep mask of a block: all but white space after white space, where the byte before the
+// first block of a stretch counts as white space.
+inline std::uint64_t number_text_keep(std::uint64_t space, std::uint64_t space_before)
+{
+    return ~(space & ((space << 1U) | space_before));
+}
+
+// Compresses blocks from `from` on into `kept` until it holds `want` bytes, its room is full, the
+// next block would not lie before `end` or a block holds a stop. The run of white space that the
+// stretch begins in is dropped whole: both sides stand at the start of a step, where white
+// space is skipped.
+template <class Searches, kept_side Side>
+[[gnu::always_inline]] inline void keep_number_text(const unsigned char* from, const unsigned char* end,
+                                                    std::size_t want, kept_number_text& kept)
+{
+    constexpr std::uint64_t last_bit = std::uint64_t{1} << 63U;
+    // Counted in locals: the stores of kept bytes may alias anything, and would send the counts
+    // through memory.
+    std::uint64_t space_before = 1;
+    std::uint64_t digit_before = 0;
+    std::uint64_t sign_before = 0;
+    std::size_t blocks = 0;
+    std::size_t count = 0;
+    std::size_t numbers = 0;
+    std::size_t before_stop = SIZE_MAX;
+    for (const unsigned char* block = from;
+         count < want && blocks < kept_blocks && end - block >= std::ptrdiff_t{simd::block_bytes};
+         block += simd::block_bytes) {
+        std::uint64_t space = 0;
+        std::uint64_t stops = 0;
+        if constexpr (Side == kept_side::player) {
+            const number_text_bits bits = Searches::classify(block);
+            if ((sign_before & ~bits.digit & 1U) != 0) {
+                // The last byte kept, a sign at the end of the block before, has no digit after it.
+                before_stop = count - 1;
+                break;
+            }
+            space = ~(bits.digit | bits.sign | bits.other);
+            stops = bits.other | (bits.sign & ~(bits.digit >> 1U) & ~last_bit);
+            kept.numbers_before[blocks] = numbers;
+            numbers += static_cast<unsigned>(std::popcount(bits.digit & ~((bits.digit << 1U) | digit_before)));
+            digit_before = bits.digit >> 63U;
+            sign_before = bits.sign >> 63U;
+        } else {
+            space = Searches::space_bytes(block);
+            stops = Searches::below_sign(block) & ~space;
+        }
+        const std::uint64_t keep = number_text_keep(space, space_before);
+        space_before = space >> 63U;
+        kept.before[blocks] = count;
+        ++blocks;
+        const std::size_t kept_here = simd::compress_store<Searches::level>(kept.bytes.data() + count, block, keep);
+        if (stops != 0) {
+            before_stop = count + static_cast<unsigned>(std::popcount(keep & ((stops & (0 - stops)) - 1U)));
+            count += kept_here;
+            break;
+        }
+        count += kept_here;
+    }
+    kept.blocks = blocks;
+    kept.count = count;
+    kept.before_stop = std::min(before_stop, count);
+    // The comparison's last load reads past the kept bytes: they are given a value.
+    std::memset(kept.bytes.data() + count, 0, simd::block_bytes);
+}
+
+// The keep mask of block `block` of the stretch that starts at `from`, worked out again.
+template <class Searches>
+[[gnu::always_inline]] inline std::uint64_t keep_of_block(const unsigned char* from, std::size_t block)
+{
+    const unsigned char* const bytes = from + block * simd::block_bytes;
+    return number_text_keep(Searches::space_bytes(bytes), block == 0 || is_space(bytes[-1]) ? 1U : 0U);
+}
+
+// How far into its stretch, which starts at `from`, a side moves to reach its kept byte of rank
+// `rank`; to the end of its blocks where it keeps no more.
+template <class Searches>
+[[gnu::always_inline]] inline std::size_t place_of_kept(const unsigned char* from, const kept_number_text& kept,
+                                                        std::size_t rank)
+{
+    if (rank >= kept.count) {
+        return kept.blocks * simd::block_bytes;
+    }
+    std::size_t block = 0;
+    while (block + 1 < kept.blocks && kept.before[block + 1] <= rank) {
+        ++block;
+    }
+    return block * simd::block_bytes +
+           simd::ranked_bit<Searches::level>(keep_of_block<Searches>(from, block),
+                                             static_cast<unsigned>(rank - kept.before[block]));
+}
+
+// The rank among its stretch's kept bytes of the kept byte `place` bytes into the stretch.
+template <class Searches>
+[[gnu::always_inline]] inline std::size_t rank_of_kept(const unsigned char* from, const kept_number_text& kept,
+                                                       std::size_t place)
+{
+    const std::size_t block = place / simd::block_bytes;
+    const std::uint64_t below = (std::uint64_t{1} << (place % simd::block_bytes)) - 1U;
+    return kept.before[block] + static_cast<unsigned>(std::popcount(keep_of_block<Searches>(from, block) & below));
+}
+
+// How many kept bytes both stretches hold alike from their start, before either side's first
+// stop: the same, or white space on both sides.
+template <class Searches>
+[[gnu::always_inline]] inline std::size_t kept_alike(const kept_number_text& from_player,
+                                                     const kept_number_text& from_answer)
+{
+    const std::size_t common = std::min(from_player.before_stop, from_answer.before_stop);
+    for (std::size_t first = 0; first < common; first += simd::block_bytes) {
+        const unsigned char* const player = from_player.bytes.data() + first;
+        const unsigned char* const answer = from_answer.bytes.data() + first;
+        const std::uint64_t alike =
+            Searches::equal_bytes(player, answer) | (Searches::below_sign(player) & Searches::below_sign(answer));
+        if (alike != ~std::uint64_t{0}) {
+            return std::min(common, first + static_cast<std::size_t>(std::countr_one(alike)));
+        }
+    }
+    return common;
+}
+
+// The numbers of a player's stretch, from `from` on, whose last digits lie before `limit`:
+// how many, and where the last one ends, past its last digit.
+struct numbers_before_limit {
+    std::uint64_t count = 0;
+    std::size_t end = 0;
+};
+
+template <class Searches>
+[[gnu::always_inline]] inline numbers_before_limit count_numbers_before(const unsigned char* from,
+                                                                        const kept_number_text& kept, std::size_t limit)
+{
+    if (limit == 0) {
+        return {};
+    }
+    const std::size_t block = limit / simd::block_bytes;
+    const std::uint64_t digit = Searches::classify(from + block * simd::block_bytes).digit;
+    const std::uint64_t digit_before = block != 0 && is_digit(from[(block * simd::block_bytes) - 1]) ? 1U : 0U;
+    const std::uint64_t below = (std::uint64_t{1} << (limit % simd::block_bytes)) - 1U;
+    // The runs begun before the limit, but for one that goes on past it.
+    const std::uint64_t count = kept.numbers_before[block] +
+                                static_cast<unsigned>(std::popcount(digit & ~((digit << 1U) | digit_before) & below)) -
+                                (is_digit(from[limit - 1]) && is_digit(from[limit]) ? 1U : 0U);
+    if (count == 0) {
+        return {};
+    }
+    std::size_t end = limit;
+    while (!is_digit(from[end - 1]) || is_digit(from[end])) {
+        --end;
+    }
+    return {.count = count, .end = end};
+}
+
+// The room for a stretch of each side, left unset since each stretch fills it before it is read,
+// and what the next pair of stretches takes.
+struct kept_number_pair {
+    std::size_t want = first_kept_bytes;
+    kept_number_text player;
+    kept_number_text answer;
+};
+
+// What a stretch of each side paired: how many numbers, how far each side moves on, to the byte
+// after the last pair's text, and whether the two agreed to the end.
+struct paired_stretch {
+    std::uint64_t count = 0;
+    std::size_t player_end = 0;
+    std::size_t answer_end = 0;
+    bool whole = false;
+};
+
+// Pairs the numbers of a stretch of each side that lie before the first kept byte that is not
+// alike; a number is paired where the kept byte after its last digit is alike too, so that
+// neither side's number runs on, and then both sides' numbers end at the same kept byte.
+template <class Searches>
+[[gnu::always_inline]] inline paired_stretch
+pair_kept_numbers(const unsigned char* player, const unsigned char* player_end, const unsigned char* answer,
+                  const unsigned char* answer_end, kept_number_pair& pair)
+{
+    keep_number_text<Searches, kept_side::player>(player, player_end, pair.want, pair.player);
+    keep_number_text<Searches, kept_side::answer>(answer, answer_end, pair.want, pair.answer);
+    const std::size_t alike = kept_alike<Searches>(pair.player, pair.answer);
+    if (alike == 0) {
+        return {};
+    }
+    const numbers_before_limit numbers =
+        count_numbers_before<Searches>(player, pair.player, place_of_kept<Searches>(player, pair.player, alike) - 1);
+    if (numbers.count == 0) {
+        return {};
+    }
+    const std::size_t last_digit = rank_of_kept<Searches>(player, pair.player, numbers.end - 1);
+    return {.count = numbers.count,
+            .player_end = numbers.end,
+            .answer_end = place_of_kept<Searches>(answer, pair.answer, last_digit) + 1,
+            .whole = alike == std::min(pair.player.count, pair.answer.count) &&
+                     pair.player.before_stop == pair.player.count && pair.answer.before_stop == pair.answer.count};
+}
+
+// The length of the number whose text ends at `end`, its digits and a sign before them, none
+// of which lies before `from`.
+inline unsigned number_text_length(const unsigned char* from, const unsigned char* end)
+{
+    const unsigned char* start = end;
+    while (start != from && is_digit(start[-1])) {
+        --start;
+    }
+    if (start != from && is_sign(start[-1])) {
+        --start;
+    }
+    return static_cast<unsigned>(end - start);
+}
+
 // The text of the last number of a run passed over on both sides, and how many numbers the
 // run held.
 struct last_equal_number {
@@ -276,10 +521,40 @@ template <class Searches>
     return paired;
 }
 
-// Pairs the plain numbers of the two sides, 64 bytes of each at a time, while their texts are
-// the same: each pair is a step in which both sides read the same number and all tests pass.
-// Numbers of equal value written differently ('+5' and '5') are left to the number reads.
-// Moves both sides past the last such pair and returns its text.
+// Pairs numbers a stretch of each side at a time while the stretches agree whole, from `player`
+// and `answer` on, and moves both past the last pair, which becomes `last`. Gives whether it
+// paired any.
+template <class Searches>
+[[gnu::always_inline]] inline bool pass_kept_stretches(const unsigned char*& player, const unsigned char* player_end,
+                                                       const unsigned char*& answer, const unsigned char* answer_end,
+                                                       kept_number_pair& stretches, last_equal_number& last)
+{
+    bool paired = false;
+    while (Searches::keeps_stretches && player_end - player > std::ptrdiff_t{simd::block_bytes} &&
+           answer_end - answer > std::ptrdiff_t{simd::block_bytes}) {
+        const paired_stretch stretch = pair_kept_numbers<Searches>(player, player_end, answer, answer_end, stretches);
+        if (stretch.count == 0) {
+            break;
+        }
+        const unsigned length = number_text_length(player, player + stretch.player_end);
+        player += stretch.player_end;
+        answer += stretch.answer_end;
+        last = {.text = player - length, .length = length, .count = last.count + stretch.count};
+        paired = true;
+        if (!stretch.whole) {
+            break;
+        }
+        stretches.want = std::min(stretches.want * 2, most_kept_bytes);
+    }
+    return paired;
+}
+
+// Pairs the numbers of the two sides while their texts are the same: each pair is a step in
+// which both sides read the same number and all tests pass. Stretches of each side pair many
+// numbers at once, longer while they agree whole; 64 bytes of each are paired at a time where a
+// stretch stopped at a difference or near the buffers' ends. Numbers of equal value written
+// differently ('+5' and '5') are left to the number reads. Moves both sides past the last such
+// pair and returns its text.
 template <class Searches>
 [[gnu::always_inline]] inline last_equal_number pass_over_equal_numbers(input_stream& player, input_stream& answer)
 {
@@ -294,7 +569,14 @@ template <class Searches>
     const unsigned char* const answer_windows_end = windows_end(answer);
     last_equal_number last;
     const unsigned char* answer_after_last = answer_at;
-    while (player_at < player_windows_end && answer_at < answer_windows_end) {
+    kept_number_pair stretches;
+    for (;;) {
+        if (pass_kept_stretches<Searches>(player_at, player.end(), answer_at, answer.end(), stretches, last)) {
+            answer_after_last = answer_at;
+        }
+        if (player_at >= player_windows_end || answer_at >= answer_windows_end) {
+            break;
+        }
         const plain_numbers player_numbers(player_at, Searches::classify(player_at));
         if (!player_numbers.has_number()) {
             break;
@@ -367,6 +649,9 @@ struct number_searches {
     // into the kernel table's instantiations.
     // cppcheck-suppress unusedStructMember
     static constexpr kernel_level level = Level;
+    // Whether numbers laid out otherwise are paired a stretch at a time: only where a block is
+    // compressed in one instruction does that cost less than the pairing of 64 bytes at a time.
+    static constexpr bool keeps_stretches = Level == kernel_level::avx512;
     // Direct calls, which the level's flattened entry inlines whole: a call through a pointer is
     // resolved only after the flattening and leaves the blocks' operations out of line.
     [[gnu::always_inline]] static std::size_t find_stop(const unsigned char* player, const unsigned char* answer,
@@ -396,6 +681,10 @@ struct number_searches {
     [[gnu::always_inline]] static std::uint64_t space_bytes(const unsigned char* bytes)
     {
         return ::space_bytes<Level>(bytes);
+    }
+    [[gnu::always_inline]] static std::uint64_t below_sign(const unsigned char* bytes)
+    {
+        return simd::block<Level>(bytes).in_range(0, '+').bits();
     }
 };
 

@@ -421,7 +421,11 @@ void expect_levels_agree(const std::string& player, const std::string& answer, c
                     << describe(plain) << " where the model gives " << describe(model);
                 for (const kernel_level level : runnable_kernel_levels()) {
                     const comparison_outcome outcome = compare_at(level, rule, count, player, answer, capacity);
-                    EXPECT_EQ(outcome, plain)
+                    // Where the steps passed over in bulk are not counted, the step told depends
+                    // on the passes a level takes, as it does on the capacity.
+                    comparison_outcome expected_at_level = plain;
+                    expected_at_level.step = count == step_count::kept ? plain.step : outcome.step;
+                    EXPECT_EQ(outcome, expected_at_level)
                         << name << " at " << name_of(level) << ", rule " << static_cast<int>(rule) << ", capacity "
                         << capacity << ": " << describe(outcome) << " where plain gives " << describe(plain);
                 }
@@ -643,6 +647,88 @@ TEST(NumberComparisonLevels, DifferentlySpacedPairsJudgedAlikeAtEveryLevel)
             EXPECT_EQ(compare_at(kernel_level::plain, rule, step_count::kept, player, same, 1000).result,
                       verdict::right)
                 << name;
+        }
+    }
+}
+
+// Numbers one a line against the same numbers ten a line or with white space of every kind, long
+// enough to span several stretches of kept bytes, with one byte of one side changed at each place
+// in turn to a byte that a pass over kept bytes could mistake: another digit, white space where a
+// number stood and a digit where white space stood (a number split, two joined), a sign, text
+// below '+' that is not white space, text above it, and a zero byte.
+TEST(NumberComparisonLevels, OneByteChangedAtEveryPlaceOfSpacedNumbers)
+{
+    std::mt19937_64 random(11);
+    const std::vector<std::string> numbers = random_numbers(random, 120);
+    const std::string one_a_line = written(numbers, 1, random);
+    const std::vector<std::string> spaced{written(numbers, 10, random), written(numbers, 0, random)};
+    const std::string replacements{'7', ' ', '\n', '\t', '-', '+', '!', '.', 'x', '\0'};
+    for (const std::string& other_side : spaced) {
+        for (const bool player_changed : {false, true}) {
+            const std::string& unchanged = player_changed ? other_side : one_a_line;
+            const std::string& original = player_changed ? one_a_line : other_side;
+            for (std::size_t place = 0; place < original.size(); ++place) {
+                std::string changed = original;
+                changed[place] = replacements[place % replacements.size()];
+                const std::string name = std::string(player_changed ? "player" : "answer") + "'s byte " +
+                                         std::to_string(place) + " changed to " +
+                                         std::to_string(static_cast<int>(changed[place]));
+                if (player_changed) {
+                    expect_levels_agree(changed, unchanged, name);
+                } else {
+                    expect_levels_agree(unchanged, changed, name);
+                }
+            }
+        }
+    }
+}
+
+// Text that takes a step of another kind on both sides, laid out otherwise, at places that put
+// it at every byte of a block wherever the stretches begin: a sign alone, which each rule judges
+// as a step of its own, and text that is not a number, at which both sides stand still.
+TEST(NumberComparisonLevels, StepOfAnotherKindOnBothSidesAmongSpacedNumbers)
+{
+    std::mt19937_64 random(13);
+    const std::vector<std::string> numbers = random_numbers(random, 60);
+    for (const std::string other_kind : {"-", "+", "x", "!"}) {
+        for (std::size_t index = 1; index < numbers.size(); ++index) {
+            std::vector<std::string> changed = numbers;
+            changed[index] = other_kind;
+            const std::string name = other_kind + " for number " + std::to_string(index);
+            expect_levels_agree(written(changed, 1, random), written(changed, 10, random), name);
+            expect_levels_agree(written(changed, 10, random), written(changed, 0, random), name + ", any white space");
+        }
+    }
+}
+
+// The same value written otherwise: with a sign, without one, with a leading zero, -0 for 0.
+std::vector<std::string> written_otherwise(const std::string& number)
+{
+    if (number[0] == '-') {
+        return {"-0" + number.substr(1)};
+    }
+    if (number[0] == '+') {
+        return {number.substr(1), "+0" + number.substr(1)};
+    }
+    return {"+" + number, "0" + number, number == "0" ? "-0" : "+0" + number};
+}
+
+// Equal values written otherwise on one side among numbers laid out otherwise, which the pass
+// over kept bytes must leave to the number reads.
+TEST(NumberComparisonLevels, EqualValuesWrittenOtherwiseAmongSpacedNumbers)
+{
+    std::mt19937_64 random(12);
+    std::vector<std::string> numbers = random_numbers(random, 150);
+    numbers[35] = "0";
+    const std::string one_a_line = written(numbers, 1, random);
+    for (std::size_t index = 0; index < numbers.size(); index += 5) {
+        for (const std::string& otherwise : written_otherwise(numbers[index])) {
+            std::vector<std::string> changed = numbers;
+            changed[index] = otherwise;
+            const std::string spaced = written(changed, 10, random);
+            const std::string name = "number " + std::to_string(index) + " written " + otherwise;
+            expect_levels_agree(one_a_line, spaced, name);
+            expect_levels_agree(spaced, one_a_line, name + ", by the player");
         }
     }
 }
