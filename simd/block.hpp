@@ -412,31 +412,19 @@ private:
     __m256i lanes_{};
 };
 
-// ---- AVX-512 with BW: one vector of 64 bytes, whose tests give their masks directly. The masks
-// are combined and tested in mask registers with the level's own instructions: as plain words,
-// the compiler moves each to a general register and back, which makes a round of tests wait on
-// those moves.
+// ---- AVX-512 with BW: one vector of 64 bytes, whose tests give their masks directly.
 
 struct avx512_lanes {
-    __mmask64 mask;
+    std::uint64_t mask;
 
-    [[nodiscard, KERNEL_TARGET_AVX512]] std::uint64_t bits() const { return _cvtmask64_u64(mask); }
-    [[nodiscard, KERNEL_TARGET_AVX512]] bool all() const { return _kortestc_mask64_u8(mask, mask) != 0; }
-    [[KERNEL_TARGET_AVX512]] friend avx512_lanes operator|(avx512_lanes left, avx512_lanes right)
+    [[nodiscard]] std::uint64_t bits() const { return mask; }
+    [[nodiscard]] bool all() const { return mask == ~std::uint64_t{0}; }
+    friend avx512_lanes operator|(avx512_lanes left, avx512_lanes right) { return {left.mask | right.mask}; }
+    friend avx512_lanes operator&(avx512_lanes left, avx512_lanes right) { return {left.mask & right.mask}; }
+    friend avx512_lanes and_not(avx512_lanes left, avx512_lanes right) { return {left.mask & ~right.mask}; }
+    friend avx512_lanes shifted_in(avx512_lanes lanes, avx512_lanes before)
     {
-        return {_kor_mask64(left.mask, right.mask)};
-    }
-    [[KERNEL_TARGET_AVX512]] friend avx512_lanes operator&(avx512_lanes left, avx512_lanes right)
-    {
-        return {_kand_mask64(left.mask, right.mask)};
-    }
-    [[KERNEL_TARGET_AVX512]] friend avx512_lanes and_not(avx512_lanes left, avx512_lanes right)
-    {
-        return {_kandn_mask64(right.mask, left.mask)};
-    }
-    [[KERNEL_TARGET_AVX512]] friend avx512_lanes shifted_in(avx512_lanes lanes, avx512_lanes before)
-    {
-        return {_kor_mask64(_kshiftli_mask64(lanes.mask, 1), _kshiftri_mask64(before.mask, 63))};
+        return {(lanes.mask << 1U) | (before.mask >> 63U)};
     }
 };
 
@@ -474,10 +462,7 @@ public:
     using lanes = avx512_lanes;
     static constexpr unsigned adds_before_take = std::numeric_limits<unsigned>::max();
 
-    [[KERNEL_TARGET_AVX512]] void add(lanes counted)
-    {
-        count_ += static_cast<unsigned>(std::popcount(_cvtmask64_u64(counted.mask)));
-    }
+    [[KERNEL_TARGET_AVX512]] void add(lanes counted) { count_ += static_cast<unsigned>(std::popcount(counted.mask)); }
     std::uint64_t take()
     {
         const std::uint64_t count = count_;
