@@ -101,9 +101,65 @@ inline std::size_t find_number_text_stop_bytewise(const unsigned char* player, c
 
 namespace number_detail {
 
-// One round of 64 bytes of the search over identical bytes.
+// The classes of number text, one bit each, for the levels that look bytes up by nibbles. The
+// bytes of each class share their high nibble, so a byte's class is exactly the and of its
+// nibbles' entries: tab to CR are white space apart from the space.
+inline constexpr unsigned digit_class = 0x01;
+inline constexpr unsigned sign_class = 0x02;
+inline constexpr unsigned control_space_class = 0x04;
+inline constexpr unsigned blank_class = 0x08;
+inline constexpr unsigned text_classes = digit_class | sign_class | control_space_class | blank_class;
+
+constexpr unsigned char class_of(unsigned byte)
+{
+    return static_cast<unsigned char>((is_digit(byte) ? digit_class : 0U) | (is_sign(byte) ? sign_class : 0U) |
+                                      (byte != ' ' && is_space(byte) ? control_space_class : 0U) |
+                                      (byte == ' ' ? blank_class : 0U));
+}
+
+// Each nibble value's entry: every class that a byte with that value in that nibble has.
+constexpr simd::nibble_table class_table(unsigned nibble_shift)
+{
+    std::array<unsigned char, 16> entries{};
+    for (unsigned byte = 0; byte < 0x80; ++byte) {
+        entries[(byte >> nibble_shift) & 0x0FU] |= class_of(byte);
+    }
+    return simd::nibble_table::repeated(entries);
+}
+
+inline constexpr simd::nibble_table low_nibble_classes = class_table(0);
+inline constexpr simd::nibble_table high_nibble_classes = class_table(4);
+
+constexpr bool lookup_gives_every_class()
+{
+    for (unsigned byte = 0; byte < 0x100; ++byte) {
+        const unsigned looked_up =
+            byte < 0x80 ? low_nibble_classes.entries[byte & 0x0FU] & high_nibble_classes.entries[byte >> 4U] : 0U;
+        if (looked_up != class_of(byte)) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(lookup_gives_every_class(), "a class whose bytes differ in their high nibble");
+
+// One round of 64 bytes of the search over identical bytes, with the classes looked up.
 template <kernel_level Level>
-[[gnu::always_inline]] inline number_text_round round_at(const unsigned char* player, const unsigned char* answer)
+[[gnu::always_inline]] inline number_text_round round_by_lookup(const unsigned char* player,
+                                                                const unsigned char* answer)
+{
+    const simd::block<Level> player_block(player);
+    const simd::block<Level> classes(player_block, low_nibble_classes, high_nibble_classes);
+    return {.digit = classes.any_bits(digit_class).bits(),
+            .sign = classes.any_bits(sign_class).bits(),
+            .newline = player_block.equal('\n').bits(),
+            .go_on = (player_block.equal(simd::block<Level>(answer)) & classes.any_bits(text_classes)).bits()};
+}
+
+// The same round with the classes compared for.
+template <kernel_level Level>
+[[gnu::always_inline]] inline number_text_round round_by_compares(const unsigned char* player,
+                                                                  const unsigned char* answer)
 {
     const simd::block<Level> player_block(player);
     const simd::lanes<Level> digit = player_block.in_range('0', 10);
@@ -113,6 +169,16 @@ template <kernel_level Level>
             .sign = sign.bits(),
             .newline = player_block.equal('\n').bits(),
             .go_on = (player_block.equal(simd::block<Level>(answer)) & text).bits()};
+}
+
+template <kernel_level Level>
+[[gnu::always_inline]] inline number_text_round round_at(const unsigned char* player, const unsigned char* answer)
+{
+    if constexpr (simd::looks_up_nibbles<Level>) {
+        return round_by_lookup<Level>(player, answer);
+    } else {
+        return round_by_compares<Level>(player, answer);
+    }
 }
 
 } // namespace number_detail
@@ -148,7 +214,8 @@ find_number_text_stop_counting(const unsigned char* player, const unsigned char*
             return index + static_cast<std::size_t>(std::countr_zero(stops));
         }
         const std::uint64_t led = ((round.digit | round.sign) << 1U) | led_before;
-        counted.count += static_cast<unsigned>(std::popcount(round.sign) + std::popcount(round.digit & ~led));
+        // No sign is a digit: the signs and the digits that no digit or sign leads are one mask.
+        counted.count += static_cast<unsigned>(std::popcount(round.sign | (round.digit & ~led)));
         counted.newlines += static_cast<unsigned>(std::popcount(round.newline));
         led_before = (round.digit | round.sign) >> 63U;
     }

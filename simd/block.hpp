@@ -28,6 +28,21 @@ namespace simd {
 
 inline constexpr std::size_t block_bytes = 64;
 
+// A lookup of sixteen entries, one for each value of a nibble, repeated across a block's bytes
+// so that each level loads the lanes its byte shuffle indexes.
+struct nibble_table {
+    alignas(block_bytes) std::array<unsigned char, block_bytes> entries;
+
+    static constexpr nibble_table repeated(const std::array<unsigned char, 16>& sixteen)
+    {
+        nibble_table table{};
+        for (std::size_t index = 0; index < block_bytes; ++index) {
+            table.entries[index] = sixteen[index % sixteen.size()];
+        }
+        return table;
+    }
+};
+
 // ---- Plain C++: the bytes as eight words, tested a word at a time where a word's arithmetic can.
 
 namespace plain_detail {
@@ -359,6 +374,11 @@ struct avx2_block {
                 _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32))}
     {
     }
+    // The classes of the bytes of `bytes`, looked up as looks_up_nibbles tells.
+    [[KERNEL_TARGET_AVX2]] avx2_block(const avx2_block& bytes, const nibble_table& low, const nibble_table& high)
+        : parts{classes_of(bytes.parts[0], low, high), classes_of(bytes.parts[1], low, high)}
+    {
+    }
 
     [[nodiscard, KERNEL_TARGET_AVX2]] lanes equal(unsigned char byte) const
     {
@@ -386,6 +406,24 @@ struct avx2_block {
     {
         return {
             {_mm256_cmpgt_epi8(_mm256_setzero_si256(), parts[0]), _mm256_cmpgt_epi8(_mm256_setzero_si256(), parts[1])}};
+    }
+    // The bits' high bit is clear, so every byte and them is below 0x80, and a signed compare
+    // with 0 tells which are not zero.
+    [[nodiscard, KERNEL_TARGET_AVX2]] lanes any_bits(unsigned char bits) const
+    {
+        const __m256i pattern = _mm256_set1_epi8(static_cast<char>(bits));
+        return {{_mm256_cmpgt_epi8(_mm256_and_si256(parts[0], pattern), _mm256_setzero_si256()),
+                 _mm256_cmpgt_epi8(_mm256_and_si256(parts[1], pattern), _mm256_setzero_si256())}};
+    }
+
+private:
+    [[KERNEL_TARGET_AVX2]] static __m256i classes_of(__m256i part, const nibble_table& low, const nibble_table& high)
+    {
+        const __m256i low_entries = _mm256_load_si256(reinterpret_cast<const __m256i*>(low.entries.data()));
+        const __m256i high_entries = _mm256_load_si256(reinterpret_cast<const __m256i*>(high.entries.data()));
+        const __m256i high_nibbles = _mm256_and_si256(_mm256_srli_epi16(part, 4), _mm256_set1_epi8(0x0F));
+        return _mm256_and_si256(_mm256_shuffle_epi8(low_entries, part),
+                                _mm256_shuffle_epi8(high_entries, high_nibbles));
     }
 };
 
@@ -434,6 +472,17 @@ struct avx512_block {
 
     [[KERNEL_TARGET_AVX512]] explicit avx512_block(const unsigned char* at) : bytes(_mm512_loadu_si512(at)) {}
     explicit avx512_block(const __m512i& held) : bytes(held) {}
+    // The classes of the bytes of `looked_up`, as looks_up_nibbles tells: a constructor, so that
+    // no 64-byte vector is returned by value, which code built for another level would take from
+    // another place.
+    [[KERNEL_TARGET_AVX512]] avx512_block(const avx512_block& looked_up, const nibble_table& low,
+                                          const nibble_table& high)
+        : bytes(_mm512_and_si512(
+              _mm512_shuffle_epi8(_mm512_load_si512(low.entries.data()), looked_up.bytes),
+              _mm512_shuffle_epi8(_mm512_load_si512(high.entries.data()),
+                                  _mm512_and_si512(_mm512_srli_epi16(looked_up.bytes, 4), _mm512_set1_epi8(0x0F)))))
+    {
+    }
 
     [[nodiscard, KERNEL_TARGET_AVX512]] lanes equal(unsigned char byte) const
     {
@@ -454,6 +503,10 @@ struct avx512_block {
                                        _mm512_set1_epi8(static_cast<char>(count)))};
     }
     [[nodiscard, KERNEL_TARGET_AVX512]] lanes high() const { return {_mm512_movepi8_mask(bytes)}; }
+    [[nodiscard, KERNEL_TARGET_AVX512]] lanes any_bits(unsigned char bits) const
+    {
+        return {_mm512_test_epi8_mask(bytes, _mm512_set1_epi8(static_cast<char>(bits)))};
+    }
 };
 
 // A mask's population count, one instruction at this level.
@@ -629,6 +682,17 @@ using block = typename level_types<serving_level(Level, block_levels)>::block;
 
 template <kernel_level Level>
 using lanes = typename block<Level>::lanes;
+
+// Whether a level's blocks look their bytes up by nibbles, which takes a byte shuffle:
+// block(bytes, low, high) holds each byte's class, the entry of `low` at its low nibble and the
+// entry of `high` at its high nibble, or 0 from 0x80 up; any_bits(bits), for bits below 0x80,
+// where a class holds any of them. Classes whose bytes each share their high nibble come out
+// exact, for two shuffles a block where compares take one or two a range.
+template <kernel_level Level>
+inline constexpr bool looks_up_nibbles = requires(const block<Level>& bytes, const nibble_table& table)
+{
+    block<Level>(bytes, table, table).any_bits(1);
+};
 
 // Counts the lanes set in rounds of blocks; take() every adds_before_take adds at least, or
 // its byte lanes wrap.

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -264,6 +265,38 @@ TEST(NumberKernels, SearchesStopAtEveryPlaceOfARound)
                     ASSERT_EQ(counted.newlines, static_cast<std::uint64_t>(std::count(cp, cp + counted.end, '\n')))
                         << where;
                 }
+            }
+        }
+    }
+}
+
+// Every byte value at places in both rounds of identical number text, among digits, signs and
+// line ends: the searches must stop at it exactly when it is not number text, and count the steps
+// and line ends of the rounds before it, whatever class a level's lookup or compares give it.
+TEST(NumberKernels, SearchesStopAndCountAlikeForEveryByteValue)
+{
+    constexpr std::size_t length = 128;
+    const std::string_view pattern = "12 -3\n+45\t6\r7 8\v-9\f";
+    for (const number_kernels& kernels : runnable_number_kernels()) {
+        for (const std::size_t place : {0U, 1U, 31U, 32U, 63U, 64U, 65U, 100U, 127U}) {
+            for (unsigned value = 0; value < 256; ++value) {
+                std::vector<unsigned char> player(length);
+                for (std::size_t index = 0; index < length; ++index) {
+                    player[index] = static_cast<unsigned char>(pattern[index % pattern.size()]);
+                }
+                player[place] = static_cast<unsigned char>(value);
+                const std::vector<unsigned char> answer = player;
+                const std::size_t expected = number_detail::is_number_text(value) ? length : place;
+                const std::string where = std::string(name_of(kernels.level)) + " byte " + std::to_string(value) +
+                                          " at " + std::to_string(place);
+                EXPECT_EQ(kernels.find_stop(player.data(), answer.data(), length), expected) << where;
+                counted_number_steps counted;
+                EXPECT_EQ(kernels.find_stop_counting(player.data(), answer.data(), length, counted), expected) << where;
+                EXPECT_EQ(counted.end, expected / 64 * 64) << where;
+                EXPECT_EQ(counted.count, steps_in(player.data(), counted.end)) << where;
+                EXPECT_EQ(counted.newlines,
+                          static_cast<std::uint64_t>(std::count(player.data(), player.data() + counted.end, '\n')))
+                    << where;
             }
         }
     }
