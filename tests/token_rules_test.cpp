@@ -569,6 +569,97 @@ TEST(TokenRules, AcceptByTheSharedPrefixNothingTheModelRejects)
     });
 }
 
+// Pairs at the edges of the judgement of a block of reals, each after a pair that starts the
+// pass over the reals that follow, behind 0 to 4 pairs that the shared prefix accepts and a lead
+// of every width up to a block, so that its tokens fall at every place of a block and across its
+// end, with rows after it: the verdict, the step and the places must be the model's at every
+// level, where the separator before it is the same on both sides and where it is not.
+TEST(TokenRules, JudgeEachPairOfABlockOfRealsAsTheModelDoes)
+{
+    struct block_case {
+        const char* output;
+        const char* answer;
+        const char* absolute;
+        const char* relative;
+    };
+    const block_case cases[] = {
+        {"0.123456", "0.1234569999", "1e-6", nullptr}, // six decimals shared: within
+        {"0.123456", "0.123457", "1e-6", nullptr},     // the tolerance exactly, by value
+        {"0.123456", "0.1234571", "1e-6", nullptr},    // a tenth of the last place beyond
+        {"865.1360", "865.13605", nullptr, "1e-6"},    // three integer digits: four decimals do
+        {"865.136", "865.1368", nullptr, "1e-6"},      // 8e-4 within 8.65e-4, by value
+        {"865.136", "865.1369", nullptr, "1e-6"},      // 9e-4 beyond
+        {"86.5136", "86.51369", nullptr, "1e-6"},      // two integer digits: 9e-5 beyond 8.65e-5
+        {"-865.1360", "-865.13605", nullptr, "1e-6"},
+        {"-865.136", "-865.1369", nullptr, "1e-6"}, // the sign is no digit of the bound
+        {"+865.1360", "865.13605", nullptr, "1e-6"},
+        {"-865.1360", "865.13605", nullptr, "1e-6"},
+        {"0.0000000", "0.000000001", "1e-6", nullptr}, // a zero answer, within the absolute tolerance
+        {"0.0000000", "0.000000001", nullptr, "1e-6"}, // and beyond the relative one
+        {"0.000123", "0.0001239", nullptr, "1e-6"},    // a zero first digit bounds nothing
+        {"00.1234567", "00.1234568", nullptr, "1e-6"},
+        {".1234567", ".1234568", "1e-6", nullptr},
+        {"-.1234567", "-.1234568", "1e-6", nullptr},
+        {".", ".5", "10", nullptr}, // no digit shared, and no number
+        {"5.", "5.9", "1", nullptr},
+        {"5.1", "6.1", "10", "10"},
+        {"1.5e-7", "1.5e-70", "1e-6", nullptr},
+        {"1.2345678", "1.2345678x", "1e-6", nullptr},
+        {"1.2345678.9", "1.2345678.91", "1e-6", nullptr},
+        {"1x2345678", "1x23456789", "1e-6", nullptr},
+        {"1.2345678", "1.2345678", "1e-6", nullptr},
+        {"1.2345678\x01", "1.23456789\x01", "1e-6", nullptr},
+        {"1.2345678", "1.234567800000000000000000000000000000000000000000000000000000000x", "1e-6", nullptr},
+        {"1.234567800000000000000000000000000000000000000000000000000000000x", "1.2345678", "1e-6", nullptr},
+        {"1.2345678901234567890123456789012345678901234567890123456789012345",
+         "1.23456789012345678901234567890123456789012345678901234567890123456", "1e-6", nullptr},
+    };
+    const std::pair<token_spacing, checker_model::model_spacing> spacings[] = {
+        {token_spacing::tokens, checker_model::model_spacing::tokens},
+        {token_spacing::exact, checker_model::model_spacing::exact}};
+    // Accepted by the pass that follows it at every tolerance of the table, and by the shared
+    // prefix the rows around the case.
+    const std::string lead_output = "3.00000001";
+    const std::string lead_answer = "3.0";
+    const std::string row_output = "7.1234567890123\n";
+    const std::string row_answer = "7.12345678901234\n";
+    at_every_kernel_level([&](kernel_level level) {
+        for (const block_case& each : cases) {
+            for (const auto& [real_spacing, model_spacing] : spacings) {
+                token_setting_pair setting;
+                setting.real.spacing = real_spacing;
+                setting.model.spacing = model_spacing;
+                setting.real.pair = pair_settings(each.absolute, each.relative);
+                setting.model.pair = model_settings(each.absolute, each.relative);
+                for (const std::string_view separators : {"\n\n", "\t "}) {
+                    for (std::size_t rows = 0; rows <= 4; ++rows) {
+                        for (std::size_t width = 0; width < 64; width += 3) {
+                            std::string player = lead_output + std::string(width, '0') + "\n";
+                            std::string answer = lead_answer + std::string(width, '0') + "\n";
+                            for (std::size_t row = 0; row < rows; ++row) {
+                                player += row_output;
+                                answer += row_answer;
+                            }
+                            player += std::string(each.output) + separators[0];
+                            answer += std::string(each.answer) + separators[1];
+                            for (std::size_t row = 0; row < 12; ++row) {
+                                player += row_output;
+                                answer += row_answer;
+                            }
+                            const comparison_outcome expected =
+                                checker_model::compare_token_files(player, answer, setting.model);
+                            EXPECT_EQ(described(judged(player, answer, setting.real, {}, 4096)), described(expected))
+                                << quoted_bytes(each.output) << " against " << quoted_bytes(each.answer) << " after "
+                                << rows << " rows and a lead " << width << " bytes wider, spacing "
+                                << static_cast<int>(real_spacing) << ", " << name_of(level);
+                        }
+                    }
+                }
+            }
+        }
+    });
+}
+
 } // namespace
 
 namespace {

@@ -185,8 +185,8 @@ decided_in_blocks(const token_in_block& player, const token_in_block& answer, co
             : by_absolute;
     const std::int64_t shared =
         std::countr_zero(~simd::block<Level>(player.start).equal(simd::block<Level>(answer.start)).bits());
-    // The shared bytes lie within the player's token, and so within the answer's.
-    if (!one_point || std::min(shared, static_cast<std::int64_t>(player.length)) < needed_bytes) {
+    // Shared bytes past the player's token take in its white space: the two are alike as text.
+    if (!one_point || shared < needed_bytes) {
         return block_pair_decision::rejected;
     }
     return player.length == answer.length && shared >= player.length ? block_pair_decision::alike_as_text
