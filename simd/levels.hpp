@@ -88,6 +88,46 @@ struct level_entry<kernel_level::avx512> {
 };
 #endif
 
+// A loop of a kernel compiled as a function of its own at `Level`, called from the kernel's
+// entry: a tight loop that the registers of the whole flattened entry would crowd into memory.
+template <kernel_level Level>
+struct level_part {
+    template <class Body, class Result, class... Arguments>
+    [[gnu::noinline, gnu::flatten]] static Result call(Arguments... arguments)
+    {
+        return Body::template run<Level>(std::forward<Arguments>(arguments)...);
+    }
+};
+
+#if defined(__x86_64__)
+template <>
+struct level_part<kernel_level::ssse3> {
+    template <class Body, class Result, class... Arguments>
+    [[KERNEL_TARGET_SSSE3, gnu::noinline, gnu::flatten]] static Result call(Arguments... arguments)
+    {
+        return Body::template run<kernel_level::ssse3>(std::forward<Arguments>(arguments)...);
+    }
+};
+
+template <>
+struct level_part<kernel_level::avx2> {
+    template <class Body, class Result, class... Arguments>
+    [[KERNEL_TARGET_AVX2, gnu::noinline, gnu::flatten]] static Result call(Arguments... arguments)
+    {
+        return Body::template run<kernel_level::avx2>(std::forward<Arguments>(arguments)...);
+    }
+};
+
+template <>
+struct level_part<kernel_level::avx512> {
+    template <class Body, class Result, class... Arguments>
+    [[KERNEL_TARGET_AVX512, gnu::noinline, gnu::flatten]] static Result call(Arguments... arguments)
+    {
+        return Body::template run<kernel_level::avx512>(std::forward<Arguments>(arguments)...);
+    }
+};
+#endif
+
 template <class Body, class Signature, auto Own>
 struct kernel_table_of;
 

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -156,6 +157,7 @@ struct prefix_kind {
     rule_family family;
     std::string player;
     std::string answer;
+    bool reals_only = false; // for the rules of reals within a tolerance
 };
 
 std::string repeated_up_to(const std::string& piece, std::size_t length)
@@ -183,12 +185,18 @@ const std::vector<prefix_kind>& prefix_kinds()
         const std::string tokens = repeated_up_to("ab 1.25 -3\nCd 4.5e1 0.125000 ", longest);
         std::string tokens_spaced_otherwise = tokens;
         std::replace(tokens_spaced_otherwise.begin(), tokens_spaced_otherwise.end(), ' ', '\t');
+        // Reals as long on both sides that differ in their last decimal, within every tolerance
+        // of the rules: each is passed by the shared prefix, most a block of them at a time, up
+        // to the pair and on through the tail.
+        const std::string reals = repeated_up_to("7.123456789012340 -0.5000000000001\n", longest);
+        const std::string reals_otherwise = repeated_up_to("7.123456789012345 -0.5000000000002\n", longest);
         return std::vector<prefix_kind>{
             {"the same words", rule_family::text, words, words},
             {"the same numbers", rule_family::number, numbers, numbers},
             {"numbers spaced otherwise", rule_family::number, numbers, numbers_spaced_otherwise},
             {"the same tokens", rule_family::token, tokens, tokens},
             {"tokens spaced otherwise", rule_family::token, tokens, tokens_spaced_otherwise},
+            {"reals that differ in their last decimal", rule_family::token, reals, reals_otherwise, true},
         };
     }();
     return kinds;
@@ -202,11 +210,14 @@ std::string after_a_space(const std::string& text)
     return spaced;
 }
 
+// For tokens, longer than the two blocks that the pass over reals reads from the separator
+// before the pair.
 const std::string& shared_tail(rule_family family)
 {
     static const std::string words = after_a_space(repeated_up_to("ab cd\tef gh ", 100));
     static const std::string numbers = after_a_space(repeated_up_to("1 22 -3 +4\n", 100));
-    return family == rule_family::text ? words : numbers;
+    static const std::string tokens = after_a_space(repeated_up_to("1 22 -3 +4\n", 140));
+    return family == rule_family::text ? words : family == rule_family::token ? tokens : numbers;
 }
 
 // One rule and a quarter of the offsets, so that the sweep spreads over parallel test runs.
@@ -245,7 +256,7 @@ TEST_P(ModelDifferentialBehindPrefixes, AgreeOnEveryPairAtEveryOffsetAndLevel)
     const std::size_t first_offset = std::get<1>(GetParam());
     int failures = 0;
     for (const prefix_kind& kind : prefix_kinds()) {
-        if (kind.family != rule.family) {
+        if (kind.family != rule.family || (kind.reals_only && !std::string_view(rule.name).starts_with("reals"))) {
             continue;
         }
         for (std::size_t length = shortest_prefix + first_offset;

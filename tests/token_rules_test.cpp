@@ -569,6 +569,104 @@ TEST(TokenRules, AcceptByTheSharedPrefixNothingTheModelRejects)
     });
 }
 
+// A pair of reals as it comes in a block of them: after a pair that starts the pass over the
+// reals that follow, a lead `width` bytes wider and `rows` pairs that the shared prefix accepts,
+// parted from what follows by the separators given, and with rows after it.
+std::pair<std::string, std::string> among_reals(const std::string& output, const std::string& answer, std::size_t width,
+                                                std::size_t rows, std::string_view separators)
+{
+    // The lead is accepted by the pass after it at every tolerance below, and the rows by the
+    // shared prefix.
+    std::string player = "3.00000001" + std::string(width, '0') + "\n";
+    std::string standard = "3.0" + std::string(width, '0') + "\n";
+    const auto add_rows = [&](std::size_t count) {
+        for (std::size_t row = 0; row < count; ++row) {
+            player += "7.1234567890123\n";
+            standard += "7.12345678901234\n";
+        }
+    };
+    add_rows(rows);
+    player += output + separators[0];
+    standard += answer + separators[1];
+    add_rows(12);
+    return {player, standard};
+}
+
+struct block_case {
+    const char* output;
+    const char* answer;
+    const char* absolute;
+    const char* relative;
+};
+
+const block_case block_cases[] = {
+    {"0.123456", "0.1234569999", "1e-6", nullptr}, // six decimals shared: within
+    {"0.123456", "0.123457", "1e-6", nullptr},     // the tolerance exactly, by value
+    {"0.123456", "0.1234571", "1e-6", nullptr},    // a tenth of the last place beyond
+    {"865.1360", "865.13605", nullptr, "1e-6"},    // three integer digits: four decimals do
+    {"865.136", "865.1368", nullptr, "1e-6"},      // 8e-4 within 8.65e-4, by value
+    {"865.136", "865.1369", nullptr, "1e-6"},      // 9e-4 beyond
+    {"86.5136", "86.51369", nullptr, "1e-6"},      // two integer digits: 9e-5 beyond 8.65e-5
+    {"-865.1360", "-865.13605", nullptr, "1e-6"},
+    {"-865.136", "-865.1369", nullptr, "1e-6"}, // the sign is no digit of the bound
+    {"+865.1360", "865.13605", nullptr, "1e-6"},
+    {"-865.1360", "865.13605", nullptr, "1e-6"},
+    {"0.0000000", "0.000000001", "1e-6", nullptr}, // a zero answer, within the absolute tolerance
+    {"0.0000000", "0.000000001", nullptr, "1e-6"}, // and beyond the relative one
+    {"0.000123", "0.0001239", nullptr, "1e-6"},    // a zero first digit bounds nothing
+    {"00.1234567", "00.1234568", nullptr, "1e-6"},
+    {".1234567", ".1234568", "1e-6", nullptr},
+    {"-.1234567", "-.1234568", "1e-6", nullptr},
+    {".", ".5", "10", nullptr}, // no digit shared, and no number
+    {"5.", "5.9", "1", nullptr},
+    {"5.1", "6.1", "10", "10"},
+    {"1.5e-7", "1.5e-70", "1e-6", nullptr},
+    {"1.2345678", "1.2345678x", "1e-6", nullptr},
+    {"1.2345678.9", "1.2345678.91", "1e-6", nullptr},
+    {"1x2345678", "1x23456789", "1e-6", nullptr},
+    {"1.2345678", "1.2345678", "1e-6", nullptr},
+    {"1.2345678\x01", "1.23456789\x01", "1e-6", nullptr},
+    {"1.2345678", "1.234567800000000000000000000000000000000000000000000000000000000x", "1e-6", nullptr},
+    {"1.234567800000000000000000000000000000000000000000000000000000000x", "1.2345678", "1e-6", nullptr},
+    {"1.2345678901234567890123456789012345678901234567890123456789012345",
+     "1.23456789012345678901234567890123456789012345678901234567890123456", "1e-6", nullptr},
+};
+
+// Pairs at the edges of the judgement of a block of reals, with their tokens at every place of a
+// block and across its end: the verdict, the step and the places must be the model's at every
+// level, where the separator after the pair is the same on both sides and where it is not.
+TEST(TokenRules, JudgeEachPairOfABlockOfRealsAsTheModelDoes)
+{
+    const std::pair<token_spacing, checker_model::model_spacing> spacings[] = {
+        {token_spacing::tokens, checker_model::model_spacing::tokens},
+        {token_spacing::exact, checker_model::model_spacing::exact}};
+    // 0 to 4 rows before the pair, and leads 0 to 63 bytes wider, by threes.
+    constexpr std::size_t row_counts = 5;
+    constexpr std::size_t lead_widths = 22;
+    at_every_kernel_level([&](kernel_level level) {
+        for (const block_case& each : block_cases) {
+            for (const auto& [real_spacing, model_spacing] : spacings) {
+                token_setting_pair setting;
+                setting.real.spacing = real_spacing;
+                setting.model.spacing = model_spacing;
+                setting.real.pair = pair_settings(each.absolute, each.relative);
+                setting.model.pair = model_settings(each.absolute, each.relative);
+                for (const std::string_view separators : {"\n\n", "\t "}) {
+                    for (std::size_t at = 0; at < row_counts * lead_widths; ++at) {
+                        const std::size_t rows = at / lead_widths;
+                        const std::size_t width = at % lead_widths * 3;
+                        const auto [player, answer] = among_reals(each.output, each.answer, width, rows, separators);
+                        EXPECT_EQ(described(judged(player, answer, setting.real, {}, 4096)),
+                                  described(checker_model::compare_token_files(player, answer, setting.model)))
+                            << quoted_bytes(each.output) << " against " << quoted_bytes(each.answer) << " after "
+                            << rows << " rows and a lead " << width << " bytes wider, spacing "
+                            << static_cast<int>(real_spacing) << ", " << name_of(level);
+                    }
+                }
+            }
+        }
+    });
+}
 } // namespace
 
 namespace {

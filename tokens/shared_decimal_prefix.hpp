@@ -117,3 +117,78 @@ accepted_by_shared_prefix(const unsigned char* player, const unsigned char* answ
                                     .answer_end = answer + answer_end,
                                     .alike_as_text = player_end == answer_end && shared >= player_end};
 }
+
+// One side's block from a separator on, classified once for every decimal whose token it holds
+// whole, so that the pairs of a block of short reals are judged from two masks and one compare
+// each for their shared bytes. A token ends at white space; its marks are its bytes other than
+// digits and a sign that starts it: in a decimal of the form [sign] digits . digits, its point
+// alone.
+struct decimal_block {
+    std::uint64_t spaces;
+    std::uint64_t marks;
+};
+
+template <kernel_level Level>
+[[gnu::always_inline]] inline decimal_block classified_decimals(const unsigned char* at)
+{
+    const simd::block<Level> bytes(at);
+    const std::uint64_t spaces = simd::space_lanes(bytes).bits();
+    const std::uint64_t leading_signs = (bytes.equal('+') | bytes.equal('-')).bits() & (spaces << 1U);
+    return {.spaces = spaces, .marks = ~bytes.in_range('0', 10).bits() & ~spaces & ~leading_signs};
+}
+
+// The thresholds of shared_fraction_digits as bytes shared from a token's start, with the point
+// at `point` (the first byte 0): point + 1 + for_absolute; or, for an integer part whose first
+// digit is not zero, at most for_relative_at_one_digit + 2 bytes after the sign, wherever the
+// point lies. A decimal without integer digits needs a fraction digit: that the absolute
+// threshold is taken as one digit at least turns down pairs of tolerances of 1 and more with a
+// zero for integer part, which the pair's values then decide.
+struct shared_bytes_needed {
+    std::int64_t after_point;
+    std::int64_t relative_after_sign;
+
+    explicit shared_bytes_needed(const shared_fraction_digits& digits)
+        : after_point(1 + std::max<std::int64_t>(digits.for_absolute, 1)),
+          relative_after_sign(digits.for_relative_at_one_digit + 2)
+    {
+    }
+};
+
+// A token of a classified block: its first byte, its length and its marks from its first byte on.
+struct token_in_block {
+    const unsigned char* start;
+    unsigned length;
+    std::uint64_t marks;
+};
+
+enum class block_pair_decision : unsigned char { rejected, accepted, alike_as_text };
+
+// The decision of accepted_by_shared_prefix on a pair of tokens of classified blocks, each with
+// 64 bytes of its buffer from its start; it turns down what that turns down, and the pairs named
+// above.
+template <kernel_level Level>
+[[gnu::always_inline]] inline block_pair_decision
+decided_in_blocks(const token_in_block& player, const token_in_block& answer, const shared_bytes_needed& needed)
+{
+    const std::uint64_t player_marks = player.marks & ((std::uint64_t{1} << player.length) - 1);
+    const std::uint64_t answer_marks = answer.marks & ((std::uint64_t{1} << answer.length) - 1);
+    const auto point = static_cast<std::int64_t>(std::countr_zero(player_marks));
+    // The player's one mark is a point, and the answer's one mark lies at the same place.
+    const bool one_point = player_marks != 0 && (player_marks & (player_marks - 1)) == 0 &&
+                           player.start[point] == '.' && answer_marks == player_marks;
+    const std::int64_t sign = number_detail::is_sign(player.start[0]) ? 1 : 0;
+    const unsigned char first_digit = player.start[sign];
+    const std::int64_t by_absolute = point + needed.after_point;
+    const std::int64_t needed_bytes =
+        first_digit >= '1' && first_digit <= '9'
+            ? std::max(std::min(by_absolute, needed.relative_after_sign + sign), point + 1)
+            : by_absolute;
+    const std::int64_t shared =
+        std::countr_zero(~simd::block<Level>(player.start).equal(simd::block<Level>(answer.start)).bits());
+    // Shared bytes past the player's token take in its white space: the two are alike as text.
+    if (!one_point || shared < needed_bytes) {
+        return block_pair_decision::rejected;
+    }
+    return player.length == answer.length && shared >= player.length ? block_pair_decision::alike_as_text
+                                                                     : block_pair_decision::accepted;
+}

@@ -519,39 +519,129 @@ struct pairs_passed {
     bool alike_as_text = false;
 };
 
+// Where the pass over pairs by their shared prefix stands: at each side's separator before the
+// next pair, with the pairs passed so far, and whether a pair has stopped it.
+struct prefix_pass {
+    const unsigned char* player;
+    const unsigned char* answer;
+    pairs_passed passed;
+    bool stopped = false;
+};
+
+// Passes the pairs whose tokens both end within the 64 bytes from the separators where the pass
+// stands, with one block of each side classified for all of them, so that a pair's loads wait
+// on that classification and not on the end of the pair before. Each buffer holds 128 bytes
+// from there: the block, and each token's own 64 that its pair's shared bytes are found in.
+// Stops the pass at a pair that the shared prefix does not accept, or after one alike as text.
+template <kernel_level Level>
+[[gnu::always_inline]] inline void pass_pairs_in_block(prefix_pass& pass, token_spacing spacing,
+                                                       const shared_bytes_needed& needed)
+{
+    const unsigned char* const p = pass.player;
+    const unsigned char* const a = pass.answer;
+    const decimal_block player_block = classified_decimals<Level>(p);
+    const decimal_block answer_block = classified_decimals<Level>(a);
+    // The lowest bit is the separator before the pair, bit 0 at first; the next ends its token.
+    std::uint64_t player_separators = player_block.spaces;
+    std::uint64_t answer_separators = answer_block.spaces;
+    bool stopped = false;
+    for (;;) {
+        const auto player_separator = static_cast<unsigned>(std::countr_zero(player_separators));
+        const auto answer_separator = static_cast<unsigned>(std::countr_zero(answer_separators));
+        const std::uint64_t player_after = player_separators & (player_separators - 1);
+        const std::uint64_t answer_after = answer_separators & (answer_separators - 1);
+        if (player_after == 0 || answer_after == 0) {
+            break;
+        }
+        const unsigned player_start = player_separator + 1;
+        const unsigned answer_start = answer_separator + 1;
+        const block_pair_decision decision =
+            decided_in_blocks<Level>({.start = p + player_start,
+                                      .length = static_cast<unsigned>(std::countr_zero(player_after)) - player_start,
+                                      .marks = player_block.marks >> player_start},
+                                     {.start = a + answer_start,
+                                      .length = static_cast<unsigned>(std::countr_zero(answer_after)) - answer_start,
+                                      .marks = answer_block.marks >> answer_start},
+                                     needed);
+        const bool same_separators = p[player_separator] == a[answer_separator];
+        if (decision == block_pair_decision::rejected || (spacing != token_spacing::tokens && !same_separators)) {
+            stopped = true;
+            break;
+        }
+        player_separators = player_after;
+        answer_separators = answer_after;
+        if (decision == block_pair_decision::alike_as_text && same_separators) {
+            pass.passed.alike_as_text = true;
+            stopped = true;
+            break;
+        }
+    }
+    // The pairs passed are the separators passed over, each side's first one left out.
+    const std::uint64_t passed_over = player_block.spaces & ~player_separators;
+    pass.passed.count += static_cast<std::uint64_t>(std::popcount(passed_over));
+    pass.player = p + std::countr_zero(player_separators);
+    pass.answer = a + std::countr_zero(answer_separators);
+    pass.stopped = stopped;
+}
+
 // From where both streams stand before one byte of white space each that the spacing accepts,
 // passes the pairs that their decimals' shared prefix accepts alone, while the buffers hold the
 // 64 bytes after each separator that it looks at, up to and including a pair alike as text.
 // Leaves each stream after the last pair it passed.
+// A function of its own at each level, called once for many pairs.
+struct shared_prefix_pass {
+    template <kernel_level Level>
+    [[gnu::always_inline]] static pairs_passed run(input_stream& player, input_stream& answer, token_spacing spacing,
+                                                   const shared_fraction_digits& needed)
+    {
+        // The separator and the block read after it; for a block of pairs, the block from the
+        // separator and the last token's block.
+        constexpr std::ptrdiff_t reach = 1 + std::ptrdiff_t{simd::block_bytes};
+        constexpr std::ptrdiff_t block_reach = 2 * std::ptrdiff_t{simd::block_bytes};
+        const unsigned char* const player_end = player.end();
+        const unsigned char* const answer_end = answer.end();
+        const shared_bytes_needed needed_in_blocks(needed);
+        prefix_pass pass{.player = player.begin(), .answer = answer.begin(), .passed = {}};
+        while (player_end - pass.player >= reach && answer_end - pass.answer >= reach && is_space(pass.player[0]) &&
+               is_space(pass.answer[0]) && (pass.player[0] == pass.answer[0] || spacing == token_spacing::tokens)) {
+            if (player_end - pass.player >= block_reach && answer_end - pass.answer >= block_reach) {
+                const std::uint64_t before = pass.passed.count;
+                pass_pairs_in_block<Level>(pass, spacing, needed_in_blocks);
+                if (pass.stopped) {
+                    break;
+                }
+                if (pass.passed.count != before) {
+                    continue;
+                }
+            }
+            // A token that the block does not hold whole, or a buffer near its end: one pair alone.
+            const std::optional<shared_prefix_acceptance> accepted =
+                accepted_by_shared_prefix<Level>(pass.player + 1, pass.answer + 1, needed);
+            if (!accepted) {
+                break;
+            }
+            ++pass.passed.count;
+            pass.passed.alike_as_text = accepted->alike_as_text && pass.player[0] == pass.answer[0];
+            pass.player = accepted->player_end;
+            pass.answer = accepted->answer_end;
+            if (pass.passed.alike_as_text) {
+                break;
+            }
+        }
+        player.consume_to(pass.player);
+        answer.consume_to(pass.answer);
+        return pass.passed;
+    }
+};
+
 template <kernel_level Level>
 [[gnu::always_inline]] inline pairs_passed pass_pairs_by_shared_prefix(input_stream& player, input_stream& answer,
                                                                        token_spacing spacing,
                                                                        const shared_fraction_digits& needed)
 {
-    // The separator and the block read after it.
-    constexpr std::ptrdiff_t reach = 1 + std::ptrdiff_t{simd::block_bytes};
-    const unsigned char* p = player.begin();
-    const unsigned char* a = answer.begin();
-    const unsigned char* const player_end = player.end();
-    const unsigned char* const answer_end = answer.end();
-    pairs_passed passed;
-    while (player_end - p >= reach && answer_end - a >= reach && is_space(p[0]) && is_space(a[0]) &&
-           (p[0] == a[0] || spacing == token_spacing::tokens)) {
-        const std::optional<shared_prefix_acceptance> accepted = accepted_by_shared_prefix<Level>(p + 1, a + 1, needed);
-        if (!accepted) {
-            break;
-        }
-        ++passed.count;
-        passed.alike_as_text = accepted->alike_as_text && p[0] == a[0];
-        p = accepted->player_end;
-        a = accepted->answer_end;
-        if (passed.alike_as_text) {
-            break;
-        }
-    }
-    player.consume_to(p);
-    answer.consume_to(a);
-    return passed;
+    return simd::level_part<Level>::template call<shared_prefix_pass, pairs_passed, input_stream&, input_stream&,
+                                                  token_spacing, const shared_fraction_digits&>(player, answer, spacing,
+                                                                                                needed);
 }
 
 // After a pair accepted, judges on the pairs of short numbers that follow, each parted from
