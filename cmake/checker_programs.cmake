@@ -1,7 +1,7 @@
 # The names of the rules and of the programs made from them, known before any directory is added:
-# the tests' directory comes first in the build files, so that Ninja, which starts ready edges in
-# the order of the build files, starts the tests' long compiles beside the libraries' instead of
-# after every program's.
+# the tests' directory comes before the programs' in the build files, so that Ninja, which starts
+# ready edges in the order of the build files, starts the tests' long compiles beside the
+# libraries' instead of after every program's.
 #
 # CHECKER_RULES: the rule names of core/rules.def; RULE_FAMILY_<rule>: each rule's family;
 # CHECKER_TOKEN_RULES: the token rules, with their fixed settings in TOKEN_SETTINGS_<rule>.
