@@ -260,6 +260,8 @@ TEST(NumberRead, ValuesEqualByTheNumberNotByItsPlace)
     const std::string twenty = digits_of_length(20);
     std::string twenty_changed_last = twenty;
     twenty_changed_last.back() = twenty_changed_last.back() == '9' ? '8' : '9';
+    std::string twenty_changed_first = twenty;
+    twenty_changed_first.front() = '2';
     const value_pair pairs[] = {
         {{twenty, 0, long_keeping::none}, {twenty, 7, long_keeping::none}, true},
         {{twenty, 0, long_keeping::by_hash}, {"+00" + twenty, 4096, long_keeping::by_hash}, true},
@@ -267,7 +269,7 @@ TEST(NumberRead, ValuesEqualByTheNumberNotByItsPlace)
         {{"0", 3, long_keeping::none}, {"-0", 0, long_keeping::none}, true},
         {{twenty, 0, long_keeping::none}, {"-" + twenty, 0, long_keeping::none}, false},
         {{twenty, 0, long_keeping::none}, {twenty + "1", 0, long_keeping::none}, false},
-        {{twenty, 0, long_keeping::none}, {"2" + twenty.substr(1), 0, long_keeping::none}, false},
+        {{twenty, 0, long_keeping::none}, {twenty_changed_first, 0, long_keeping::none}, false},
         {{twenty, 0, long_keeping::by_hash}, {twenty_changed_last, 0, long_keeping::by_hash}, false},
         {{"5", 0, long_keeping::none}, {"6", 0, long_keeping::none}, false},
     };

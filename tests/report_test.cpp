@@ -362,7 +362,7 @@ TEST(Report, InvisibleAndFormatCharactersAreEscapedAtEveryRangeEdge)
     };
     for (const char32_t point : escaped_points) {
         const std::string bytes = utf8_of(point);
-        EXPECT_EQ(escaped("a" + bytes + "b"), "a" + hex_escaped(bytes) + "b")
+        EXPECT_EQ(escaped("a" + bytes + "b"), std::string("a").append(hex_escaped(bytes)) + "b")
             << std::hex << "U+" << static_cast<std::uint32_t>(point);
     }
     for (const char32_t point : shown_points) {
