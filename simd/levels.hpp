@@ -49,49 +49,11 @@ inline constexpr std::array every_level{kernel_level::plain, kernel_level::sse2,
 
 // A call of `Body::run<Level>` compiled whole for the instructions of `Level`: the body and
 // everything it calls are inlined into the entry (clang's flatten inlines only the calls
-// written in the entry, so a body's parts are [[gnu::always_inline]]).
+// written in the entry, so a body's parts are [[gnu::always_inline]]). Never inlined itself, so
+// that a kernel may call an entry for a tight loop of its own, which the registers of the whole
+// flattened kernel would otherwise crowd into memory.
 template <kernel_level Level>
 struct level_entry {
-    template <class Body, class Result, class... Arguments>
-    [[gnu::flatten]] static Result call(Arguments... arguments)
-    {
-        return Body::template run<Level>(std::forward<Arguments>(arguments)...);
-    }
-};
-
-#if defined(__x86_64__)
-template <>
-struct level_entry<kernel_level::ssse3> {
-    template <class Body, class Result, class... Arguments>
-    [[KERNEL_TARGET_SSSE3, gnu::flatten]] static Result call(Arguments... arguments)
-    {
-        return Body::template run<kernel_level::ssse3>(std::forward<Arguments>(arguments)...);
-    }
-};
-
-template <>
-struct level_entry<kernel_level::avx2> {
-    template <class Body, class Result, class... Arguments>
-    [[KERNEL_TARGET_AVX2, gnu::flatten]] static Result call(Arguments... arguments)
-    {
-        return Body::template run<kernel_level::avx2>(std::forward<Arguments>(arguments)...);
-    }
-};
-
-template <>
-struct level_entry<kernel_level::avx512> {
-    template <class Body, class Result, class... Arguments>
-    [[KERNEL_TARGET_AVX512, gnu::flatten]] static Result call(Arguments... arguments)
-    {
-        return Body::template run<kernel_level::avx512>(std::forward<Arguments>(arguments)...);
-    }
-};
-#endif
-
-// A loop of a kernel compiled as a function of its own at `Level`, called from the kernel's
-// entry: a tight loop that the registers of the whole flattened entry would crowd into memory.
-template <kernel_level Level>
-struct level_part {
     template <class Body, class Result, class... Arguments>
     [[gnu::noinline, gnu::flatten]] static Result call(Arguments... arguments)
     {
@@ -101,7 +63,7 @@ struct level_part {
 
 #if defined(__x86_64__)
 template <>
-struct level_part<kernel_level::ssse3> {
+struct level_entry<kernel_level::ssse3> {
     template <class Body, class Result, class... Arguments>
     [[KERNEL_TARGET_SSSE3, gnu::noinline, gnu::flatten]] static Result call(Arguments... arguments)
     {
@@ -110,7 +72,7 @@ struct level_part<kernel_level::ssse3> {
 };
 
 template <>
-struct level_part<kernel_level::avx2> {
+struct level_entry<kernel_level::avx2> {
     template <class Body, class Result, class... Arguments>
     [[KERNEL_TARGET_AVX2, gnu::noinline, gnu::flatten]] static Result call(Arguments... arguments)
     {
@@ -119,7 +81,7 @@ struct level_part<kernel_level::avx2> {
 };
 
 template <>
-struct level_part<kernel_level::avx512> {
+struct level_entry<kernel_level::avx512> {
     template <class Body, class Result, class... Arguments>
     [[KERNEL_TARGET_AVX512, gnu::noinline, gnu::flatten]] static Result call(Arguments... arguments)
     {

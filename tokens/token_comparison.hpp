@@ -639,9 +639,9 @@ template <kernel_level Level>
                                                                        token_spacing spacing,
                                                                        const shared_fraction_digits& needed)
 {
-    return simd::level_part<Level>::template call<shared_prefix_pass, pairs_passed, input_stream&, input_stream&,
-                                                  token_spacing, const shared_fraction_digits&>(player, answer, spacing,
-                                                                                                needed);
+    return simd::level_entry<Level>::template call<shared_prefix_pass, pairs_passed, input_stream&, input_stream&,
+                                                   token_spacing, const shared_fraction_digits&>(player, answer,
+                                                                                                 spacing, needed);
 }
 
 // After a pair accepted, judges on the pairs of short numbers that follow, each parted from
