@@ -82,6 +82,18 @@ std::string cycling_letters(std::size_t count)
     return letters;
 }
 
+// Tokens "ab" and "cd" over and over, at least `length` bytes of them. A function of its own, not
+// a lambda: a lambda is constexpr, and g++ would run its loop at compile time in the attempt to
+// initialise the string as a constant, most of this file's compile.
+std::string short_tokens(std::size_t length)
+{
+    std::string tokens;
+    while (tokens.size() < length) {
+        tokens += "ab\ncd ";
+    }
+    return tokens;
+}
+
 std::string with_byte(std::string text, std::size_t index, char byte)
 {
     text[index] = byte;
@@ -103,13 +115,7 @@ const std::string escaped_newlines_40 = [] {
     }
     return text;
 }();
-const std::string short_tokens_200k = [] {
-    std::string tokens;
-    while (tokens.size() < 200 * kibibyte) {
-        tokens += "ab\ncd ";
-    }
-    return tokens;
-}();
+const std::string short_tokens_200k = short_tokens(200 * kibibyte);
 
 // Wherever the pipe cuts the output, the excerpt shows what the output holds there, as from a
 // file: a number is shown whole (or cut with "..."), a text to its cut.

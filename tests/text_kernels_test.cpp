@@ -1,8 +1,10 @@
 // Each level's text kernels against the plain ones, on this processor without an emulator: every
-// runnable level's in-step scan and block classification is called directly (the staging and
-// whole comparisons are in text_staging_test.cpp, a source of the same program).
+// runnable level's in-step scan is called directly (the block classification is in
+// text_blocks_test.cpp, the staging and whole comparisons in text_staging_test.cpp, sources of the
+// same program, which compile side by side).
 #include "comparisons/any_rule.hpp"
 #include "core/processor_features.hpp"
+#include "support/aligned_bytes.hpp"
 #include "support/each_kernel_level.hpp"
 #include "support/memory_source.hpp"
 #include "support/text_kernel_bytes.hpp"
@@ -12,7 +14,7 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstring>
+#include <cstdint>
 #include <random>
 #include <string>
 #include <type_traits>
@@ -31,25 +33,6 @@ void for_each_line_ends(Visit visit)
     visit(std::integral_constant<line_end_bytes, line_end_bytes{.newline = false, .high_bytes = true}>{});
     visit(std::integral_constant<line_end_bytes, line_end_bytes{.newline = true, .high_bytes = true}>{});
 }
-
-// A buffer whose data starts `alignment` bytes past a 64-byte boundary.
-class aligned_bytes {
-public:
-    aligned_bytes(const std::vector<unsigned char>& bytes, std::size_t alignment)
-        : storage_(bytes.size() + 128, 0xEE),
-          start_(alignment + (64 - reinterpret_cast<std::uintptr_t>(storage_.data()) % 64) % 64)
-    {
-        if (!bytes.empty()) {
-            std::memcpy(storage_.data() + start_, bytes.data(), bytes.size());
-        }
-    }
-
-    [[nodiscard]] const unsigned char* data() const { return storage_.data() + start_; }
-
-private:
-    std::vector<unsigned char> storage_;
-    std::size_t start_;
-};
 
 // The lengths around the edges of the 16-, 32- and 64-byte loops, and past the rounds after
 // which the counting lanes are summed (63 rounds of 64 bytes at 16 a vector, 127 at 32).
@@ -161,46 +144,6 @@ TEST(InStepScan, CountsEveryComparedByteBeforeTheStopExactly)
                           expected)
                     << name << ", length " << length;
             });
-        }
-    });
-}
-
-template <kernel_level Level, role_ranges Ranges>
-void expect_block_roles_as_plain(const unsigned char* bytes, const char* name)
-{
-    const text_detail::block_roles plain = text_detail::classify_block<kernel_level::plain, Ranges>(bytes);
-    const text_detail::block_roles level = text_detail::classify_block<Level, Ranges>(bytes);
-    ASSERT_EQ(level.compared, plain.compared) << name;
-    ASSERT_EQ(level.line_end, plain.line_end) << name;
-}
-
-// The plain classification against the rule's own byte table for every byte value at every
-// place of a block, and every level against the plain one on those and on random blocks.
-TEST(BlockClassification, GivesEveryByteItsRuleRoleAtEveryLevel)
-{
-    std::mt19937 random(11);
-    for_each_rule([&](auto rule, const char* name) {
-        constexpr role_ranges ranges = text_detail::ranges_of<typename decltype(rule)::type>();
-        for (unsigned value = 0; value < 256; ++value) {
-            for (std::size_t at = 0; at < simd::block_bytes; ++at) {
-                std::vector<unsigned char> bytes(simd::block_bytes, '!');
-                bytes[at] = static_cast<unsigned char>(value);
-                const aligned_bytes block(bytes, at);
-                const text_detail::block_roles plain =
-                    text_detail::classify_block<kernel_level::plain, ranges>(block.data());
-                const std::uint64_t bit = std::uint64_t{1} << at;
-                ASSERT_EQ((plain.compared & bit) != 0, ranges.role_of(value) == byte_role::compared) << name << value;
-                ASSERT_EQ((plain.line_end & bit) != 0, ranges.role_of(value) == byte_role::line_end) << name << value;
-                ASSERT_EQ(plain.compared & ~bit, ranges.role_of('!') == byte_role::compared ? ~bit : 0) << name;
-                at_each_level([&](auto level) {
-                    expect_block_roles_as_plain<decltype(level)::value, ranges>(block.data(), name);
-                });
-            }
-        }
-        for (int trial = 0; trial < 2000; ++trial) {
-            const aligned_bytes block(random_edge_bytes(random, simd::block_bytes), random() % 64);
-            at_each_level(
-                [&](auto level) { expect_block_roles_as_plain<decltype(level)::value, ranges>(block.data(), name); });
         }
     });
 }
