@@ -584,6 +584,54 @@ template <kernel_level Level>
     pass.stopped = stopped;
 }
 
+// Where each of the four tokens after the separator at `separator` starts, and the separator
+// after the last, from the white space of the 64 bytes there; whether those bytes hold that
+// separator. The pass moves on to it without waiting on the judgement of the pairs.
+struct four_token_starts {
+    simd::quarters tokens;
+    const unsigned char* after;
+    bool held;
+};
+
+template <kernel_level Level>
+[[gnu::always_inline]] inline four_token_starts four_token_starts_at(const unsigned char* separator)
+{
+    std::uint64_t separators = simd::space_lanes(simd::block<Level>(separator)).bits();
+    four_token_starts starts{.tokens = {}, .after = nullptr, .held = false};
+    for (const unsigned char*& start : starts.tokens.at) {
+        start = separator + std::countr_zero(separators) + 1;
+        separators &= separators - 1;
+    }
+    starts.after = separator + std::countr_zero(separators);
+    starts.held = separators != 0;
+    return starts;
+}
+
+// Passes the four pairs after the separators where the pass stands when four_pairs_accepted
+// takes them all, with the same separators before each where the spacing counts them; gives
+// whether it did. Each buffer holds 128 bytes from there.
+template <kernel_level Level>
+[[gnu::always_inline]] inline bool passed_four_pairs(prefix_pass& pass, token_spacing spacing,
+                                                     const slot_thresholds& needed)
+{
+    const four_token_starts player = four_token_starts_at<Level>(pass.player);
+    const four_token_starts answer = four_token_starts_at<Level>(pass.answer);
+    if (!(four_pairs_accepted<Level>(player.tokens, answer.tokens, needed) & player.held & answer.held)) {
+        return false;
+    }
+    if (spacing != token_spacing::tokens) {
+        for (std::size_t token = 1; token != player.tokens.at.size(); ++token) {
+            if (player.tokens.at[token][-1] != answer.tokens.at[token][-1]) {
+                return false;
+            }
+        }
+    }
+    pass.passed.count += player.tokens.at.size();
+    pass.player = player.after;
+    pass.answer = answer.after;
+    return true;
+}
+
 // From where both streams stand before one byte of white space each that the spacing accepts,
 // passes the pairs that their decimals' shared prefix accepts alone, while the buffers hold the
 // 64 bytes after each separator that it looks at, up to and including a pair alike as text.
@@ -601,10 +649,14 @@ struct shared_prefix_pass {
         const unsigned char* const player_end = player.end();
         const unsigned char* const answer_end = answer.end();
         const shared_bytes_needed needed_in_blocks(needed);
+        const slot_thresholds needed_in_slots(needed_in_blocks);
         prefix_pass pass{.player = player.begin(), .answer = answer.begin(), .passed = {}};
         while (player_end - pass.player >= reach && answer_end - pass.answer >= reach && is_space(pass.player[0]) &&
                is_space(pass.answer[0]) && (pass.player[0] == pass.answer[0] || spacing == token_spacing::tokens)) {
             if (player_end - pass.player >= block_reach && answer_end - pass.answer >= block_reach) {
+                if (passed_four_pairs<Level>(pass, spacing, needed_in_slots)) {
+                    continue;
+                }
                 const std::uint64_t before = pass.passed.count;
                 pass_pairs_in_block<Level>(pass, spacing, needed_in_blocks);
                 if (pass.stopped) {
