@@ -591,19 +591,24 @@ struct four_token_starts {
     simd::quarters tokens;
     const unsigned char* after;
     bool held;
+    bool in_slots; // every token of fewer than 16 bytes, so that its slot holds its end
 };
 
 template <kernel_level Level>
 [[gnu::always_inline]] inline four_token_starts four_token_starts_at(const unsigned char* separator)
 {
     std::uint64_t separators = simd::space_lanes(simd::block<Level>(separator)).bits();
-    four_token_starts starts{.tokens = {}, .after = nullptr, .held = false};
+    four_token_starts starts{.tokens = {}, .after = nullptr, .held = false, .in_slots = false};
     for (const unsigned char*& start : starts.tokens.at) {
         start = separator + std::countr_zero(separators) + 1;
         separators &= separators - 1;
     }
     starts.after = separator + std::countr_zero(separators);
     starts.held = separators != 0;
+    const std::array<const unsigned char*, 4>& at = starts.tokens.at;
+    constexpr std::ptrdiff_t slot = 16;
+    starts.in_slots =
+        at[1] - at[0] <= slot && at[2] - at[1] <= slot && at[3] - at[2] <= slot && starts.after - at[3] < slot;
     return starts;
 }
 
@@ -614,7 +619,12 @@ template <kernel_level Level>
 [[gnu::always_inline]] inline bool passed_four_pairs(prefix_pass& pass, token_spacing spacing,
                                                      const slot_thresholds& needed)
 {
+    // Tokens too long for their slots are common in some outputs: those fail here, before the
+    // loads and the judgement of the four pairs.
     const four_token_starts player = four_token_starts_at<Level>(pass.player);
+    if (!(player.held && player.in_slots)) {
+        return false;
+    }
     const four_token_starts answer = four_token_starts_at<Level>(pass.answer);
     if (!(four_pairs_accepted<Level>(player.tokens, answer.tokens, needed) & player.held & answer.held)) {
         return false;
@@ -651,11 +661,19 @@ struct shared_prefix_pass {
         const shared_bytes_needed needed_in_blocks(needed);
         const slot_thresholds needed_in_slots(needed_in_blocks);
         prefix_pass pass{.player = player.begin(), .answer = answer.begin(), .passed = {}};
+        // After four pairs that are not taken together, the next blocks go without trying: where
+        // tokens are too long for the slots, the tries would only cost.
+        constexpr unsigned blocks_between_tries = 16;
+        unsigned blocks_before_try = 0;
         while (player_end - pass.player >= reach && answer_end - pass.answer >= reach && is_space(pass.player[0]) &&
                is_space(pass.answer[0]) && (pass.player[0] == pass.answer[0] || spacing == token_spacing::tokens)) {
             if (player_end - pass.player >= block_reach && answer_end - pass.answer >= block_reach) {
-                if (passed_four_pairs<Level>(pass, spacing, needed_in_slots)) {
+                if (blocks_before_try != 0) {
+                    --blocks_before_try;
+                } else if (passed_four_pairs<Level>(pass, spacing, needed_in_slots)) {
                     continue;
+                } else {
+                    blocks_before_try = blocks_between_tries;
                 }
                 const std::uint64_t before = pass.passed.count;
                 pass_pairs_in_block<Level>(pass, spacing, needed_in_blocks);
