@@ -28,6 +28,12 @@ namespace simd {
 
 inline constexpr std::size_t block_bytes = 64;
 
+// Four stretches of 16 bytes, each from its own place, that a block holds side by side: bytes
+// 0-15 from the first, 16-31 from the second, and so on.
+struct quarters {
+    std::array<const unsigned char*, 4> at;
+};
+
 // A lookup of sixteen entries, one for each value of a nibble, repeated across a block's bytes
 // so that each level loads the lanes its byte shuffle indexes.
 struct nibble_table {
@@ -128,6 +134,12 @@ struct plain_block {
     {
         for (std::size_t word = 0; word < words.size(); ++word) {
             std::memcpy(&words[word], at + 8 * word, sizeof(std::uint64_t));
+        }
+    }
+    explicit plain_block(const quarters& from)
+    {
+        for (std::size_t word = 0; word < words.size(); ++word) {
+            std::memcpy(&words[word], from.at[word / 2] + 8 * (word % 2), sizeof(std::uint64_t));
         }
     }
 
@@ -268,6 +280,13 @@ struct sse2_block {
                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 48))}
     {
     }
+    explicit sse2_block(const quarters& from)
+        : parts{_mm_loadu_si128(reinterpret_cast<const __m128i*>(from.at[0])),
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(from.at[1])),
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(from.at[2])),
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(from.at[3]))}
+    {
+    }
 
     template <class Operation>
     [[nodiscard]] lanes each(Operation operation) const
@@ -374,6 +393,13 @@ struct avx2_block {
                 _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32))}
     {
     }
+    [[KERNEL_TARGET_AVX2]] explicit avx2_block(const quarters& from)
+        : parts{_mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(from.at[1]),
+                                    reinterpret_cast<const __m128i*>(from.at[0])),
+                _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(from.at[3]),
+                                    reinterpret_cast<const __m128i*>(from.at[2]))}
+    {
+    }
     // The classes of the bytes of `bytes`, looked up as looks_up_nibbles tells.
     [[KERNEL_TARGET_AVX2]] avx2_block(const avx2_block& bytes, const nibble_table& low, const nibble_table& high)
         : parts{classes_of(bytes.parts[0], low, high), classes_of(bytes.parts[1], low, high)}
@@ -471,6 +497,17 @@ struct avx512_block {
     __m512i bytes;
 
     [[KERNEL_TARGET_AVX512]] explicit avx512_block(const unsigned char* at) : bytes(_mm512_loadu_si512(at)) {}
+    // The two halves joined by masked broadcasts: an insert, or a zero extension, leaves g++ 12
+    // warning of its own undefined operand.
+    [[KERNEL_TARGET_AVX512]] explicit avx512_block(const quarters& from)
+        : bytes(_mm512_mask_broadcast_i64x4(
+              _mm512_maskz_broadcast_i64x4(0x0F, _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(from.at[1]),
+                                                                     reinterpret_cast<const __m128i*>(from.at[0]))),
+              0xF0,
+              _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(from.at[3]),
+                                  reinterpret_cast<const __m128i*>(from.at[2]))))
+    {
+    }
     explicit avx512_block(const __m512i& held) : bytes(held) {}
     // The classes of the bytes of `looked_up`, as looks_up_nibbles tells: a constructor, so that
     // no 64-byte vector is returned by value, which code built for another level would take from
@@ -580,6 +617,10 @@ struct neon_block {
 
     explicit neon_block(const unsigned char* at)
         : parts{vld1q_u8(at), vld1q_u8(at + 16), vld1q_u8(at + 32), vld1q_u8(at + 48)}
+    {
+    }
+    explicit neon_block(const quarters& from)
+        : parts{vld1q_u8(from.at[0]), vld1q_u8(from.at[1]), vld1q_u8(from.at[2]), vld1q_u8(from.at[3])}
     {
     }
 

@@ -569,11 +569,21 @@ TEST(TokenRules, AcceptByTheSharedPrefixNothingTheModelRejects)
     });
 }
 
+// Rows of reals that the shared prefix accepts: long ones, which the pairs of a block take one
+// by one, and short ones, which four pairs at once take.
+struct real_rows {
+    const char* output;
+    const char* answer;
+};
+constexpr real_rows long_rows{"7.1234567890123\n", "7.12345678901234\n"};
+constexpr real_rows short_rows{"-7.123456\n", "-7.1234567\n"};
+
 // A pair of reals as it comes in a block of them: after a pair that starts the pass over the
 // reals that follow, a lead `width` bytes wider and `rows` pairs that the shared prefix accepts,
 // parted from what follows by the separators given, and with rows after it.
 std::pair<std::string, std::string> among_reals(const std::string& output, const std::string& answer, std::size_t width,
-                                                std::size_t rows, std::string_view separators)
+                                                std::size_t rows, std::string_view separators,
+                                                const real_rows& each_row = long_rows)
 {
     // The lead is accepted by the pass after it at every tolerance below, and the rows by the
     // shared prefix.
@@ -581,8 +591,8 @@ std::pair<std::string, std::string> among_reals(const std::string& output, const
     std::string standard = "3.0" + std::string(width, '0') + "\n";
     const auto add_rows = [&](std::size_t count) {
         for (std::size_t row = 0; row < count; ++row) {
-            player += "7.1234567890123\n";
-            standard += "7.12345678901234\n";
+            player += each_row.output;
+            standard += each_row.answer;
         }
     };
     add_rows(rows);
@@ -662,6 +672,121 @@ TEST(TokenRules, JudgeEachPairOfABlockOfRealsAsTheModelDoes)
                             << rows << " rows and a lead " << width << " bytes wider, spacing "
                             << static_cast<int>(real_spacing) << ", " << name_of(level);
                     }
+                }
+            }
+        }
+    });
+}
+
+// Pairs at the edges of a slot of 16 bytes, where four pairs are judged at once: tokens that
+// fill it or run past it, pairs alike as text, and a carry across the point.
+const block_case slot_cases[] = {
+    {"1.2345678901234", "1.234567890123", "1e-6", nullptr}, // 15 bytes against 14
+    {"1.2345678901234", "1.23456789012345", "1e-6", nullptr},
+    {"1.23456789012345", "1.2345678901234", "1e-6", nullptr},
+    {"-1.234567890123", "-1.2345678901234", "1e-6", nullptr},
+    {"12.123456", "12.123456", "1e-6", nullptr},
+    {"-12.1234567", "-12.1234567", nullptr, "1e-6"},
+    {"1.000000", "0.9999995", "1e-6", nullptr},
+    {"1.000000", "0.9999989", "1e-6", nullptr},
+    {"10.00000", "9.999990", nullptr, "1e-6"},
+    {"0.000001", "0.0000019", "1e-6", nullptr},
+    {"0.000001", "0.0000020", "1e-6", nullptr},
+    {"0.000001", "0.0000021", "1e-6", nullptr},
+    {"123.4567", "123.45679", nullptr, "1e-6"},
+    {"123.456", "123.45679", nullptr, "1e-6"},
+    {"9.999999", "9.9999999", nullptr, "1e-7"},
+    {"9.999999", "9.99999999", nullptr, "1e-7"},
+};
+
+// The same pairs, and those at the edges of a slot, among short reals that four pairs at once
+// take: after 0 to 7 rows, so that the pair stands in every slot of a group, with leads that move
+// the group through every place of a block and across its end.
+TEST(TokenRules, JudgeEachPairOfFourAtOnceAsTheModelDoes)
+{
+    const std::pair<token_spacing, checker_model::model_spacing> spacings[] = {
+        {token_spacing::tokens, checker_model::model_spacing::tokens},
+        {token_spacing::exact, checker_model::model_spacing::exact}};
+    constexpr std::size_t row_counts = 8;
+    constexpr std::size_t lead_widths = 22;
+    std::vector<block_case> cases(std::begin(block_cases), std::end(block_cases));
+    cases.insert(cases.end(), std::begin(slot_cases), std::end(slot_cases));
+    at_every_kernel_level([&](kernel_level level) {
+        for (const block_case& each : cases) {
+            for (const auto& [real_spacing, model_spacing] : spacings) {
+                token_setting_pair setting;
+                setting.real.spacing = real_spacing;
+                setting.model.spacing = model_spacing;
+                setting.real.pair = pair_settings(each.absolute, each.relative);
+                setting.model.pair = model_settings(each.absolute, each.relative);
+                for (const std::string_view separators : {"\n\n", "\t "}) {
+                    for (std::size_t at = 0; at < row_counts * lead_widths; ++at) {
+                        const std::size_t rows = at / lead_widths;
+                        const std::size_t width = at % lead_widths * 3;
+                        const auto [player, answer] =
+                            among_reals(each.output, each.answer, width, rows, separators, short_rows);
+                        EXPECT_EQ(described(judged(player, answer, setting.real, {}, 4096)),
+                                  described(checker_model::compare_token_files(player, answer, setting.model)))
+                            << quoted_bytes(each.output) << " against " << quoted_bytes(each.answer) << " after "
+                            << rows << " rows and a lead " << width << " bytes wider, spacing "
+                            << static_cast<int>(real_spacing) << ", " << name_of(level);
+                    }
+                }
+            }
+        }
+    });
+}
+
+// Four pairs at once must take the common rows whole, and take no group whose pairs are not
+// each accepted by the model: each case in each slot of a group of the short rows.
+TEST(TokenRules, TakeFourPairsAtOnceOnlyWhereEachIsAccepted)
+{
+    const auto slots_of = [](const std::vector<std::string>& tokens) {
+        std::string bytes;
+        for (const std::string& token : tokens) {
+            bytes += token + std::string(16 - token.size() % 16, ' ');
+        }
+        return bytes + std::string(64, ' ');
+    };
+    const auto quarters_of = [](const std::string& bytes) {
+        const auto* const start = reinterpret_cast<const unsigned char*>(bytes.data());
+        return simd::quarters{.at = {start, start + 16, start + 32, start + 48}};
+    };
+    std::vector<block_case> cases(std::begin(block_cases), std::end(block_cases));
+    cases.insert(cases.end(), std::begin(slot_cases), std::end(slot_cases));
+    at_each_level([&]<kernel_level Level>(level_constant<Level> /*level*/) {
+        const std::string row_output = std::string(short_rows.output).substr(0, 9);
+        const std::string row_answer = std::string(short_rows.answer).substr(0, 10);
+        for (const auto& [absolute, relative] :
+             {std::pair<const char*, const char*>{"1e-6", nullptr}, {nullptr, "1e-6"}, {"1e-6", "1e-6"}}) {
+            const slot_thresholds needed{
+                shared_bytes_needed(shared_fraction_digits_for(pair_settings(absolute, relative)))};
+            EXPECT_TRUE(four_pairs_accepted<Level>(quarters_of(slots_of(std::vector<std::string>(4, row_output))),
+                                                   quarters_of(slots_of(std::vector<std::string>(4, row_answer))),
+                                                   needed))
+                << "the short rows under " << (absolute ? absolute : "-") << " " << (relative ? relative : "-");
+        }
+        for (const block_case& each : cases) {
+            const token_settings pair = pair_settings(each.absolute, each.relative);
+            const slot_thresholds needed{shared_bytes_needed(shared_fraction_digits_for(pair))};
+            const std::vector<std::string> rows(4, row_output);
+            const std::vector<std::string> answer_rows(4, row_answer);
+            const bool model_accepts =
+                token_model::judge(each.output, each.answer, model_settings(each.absolute, each.relative)) ==
+                token_model::verdict::accepted;
+            for (std::size_t slot = 0; slot != 4; ++slot) {
+                std::vector<std::string> outputs = rows;
+                std::vector<std::string> answers = answer_rows;
+                outputs[slot] = each.output;
+                answers[slot] = each.answer;
+                if (std::string(each.output).size() >= 16 || std::string(each.answer).size() >= 16) {
+                    continue;
+                }
+                const std::string player_bytes = slots_of(outputs);
+                const std::string answer_bytes = slots_of(answers);
+                if (four_pairs_accepted<Level>(quarters_of(player_bytes), quarters_of(answer_bytes), needed)) {
+                    EXPECT_TRUE(model_accepts && std::string(each.output) != each.answer)
+                        << quoted_bytes(each.output) << " against " << quoted_bytes(each.answer) << " in slot " << slot;
                 }
             }
         }

@@ -192,3 +192,104 @@ decided_in_blocks(const token_in_block& player, const token_in_block& answer, co
     return player.length == answer.length && shared >= player.length ? block_pair_decision::alike_as_text
                                                                      : block_pair_decision::accepted;
 }
+
+// Four pairs are judged at once from each token's first 16 bytes, a slot of a block a token:
+// every test of decided_in_blocks becomes a lane-wise test and mask arithmetic within slots of
+// 16 bits, with no branch and no wait between one pair and the next. Only pairs that all four
+// pass, none of them alike as text, are taken so; anything else goes to the pairs one by one.
+namespace slot_detail {
+
+inline constexpr std::uint64_t firsts = 0x0001000100010001U;
+inline constexpr std::uint64_t tops = 0x8000800080008000U;
+inline constexpr std::uint64_t slot_lanes = 16;
+
+// The lanes below `count` in each slot, for a count taken between 0 and 16.
+constexpr std::uint64_t lanes_below(std::int64_t count)
+{
+    const auto lanes = static_cast<unsigned>(std::clamp<std::int64_t>(count, 0, slot_lanes));
+    return ((std::uint64_t{1} << lanes) - 1) * firsts;
+}
+
+// The top lane of each slot that has a lane set: every slot has one where this is `tops`.
+[[gnu::always_inline]] constexpr std::uint64_t slots_with_one(std::uint64_t lanes)
+{
+    return (((lanes & ~tops) + ~tops) | lanes) & tops;
+}
+
+// The lanes below each slot's lowest lane set, where every slot has one.
+[[gnu::always_inline]] constexpr std::uint64_t below_lowest(std::uint64_t lanes)
+{
+    return (lanes - firsts) & ~lanes;
+}
+
+// Each slot's lanes all set where its first lane is, and clear where it is not.
+[[gnu::always_inline]] constexpr std::uint64_t whole_slots(std::uint64_t first_lanes)
+{
+    return first_lanes * 0xFFFFU;
+}
+
+} // namespace slot_detail
+
+// The thresholds of shared_bytes_needed as lanes of a slot: the lanes from the point on, moved
+// up by `absolute_shift` and kept where `absolute_kept`, are those from the absolute threshold
+// on (none where it lies past the slot); the lanes below the relative threshold without a sign
+// and with one.
+struct slot_thresholds {
+    unsigned absolute_shift;
+    std::uint64_t absolute_kept;
+    std::uint64_t relative_unsigned;
+    std::uint64_t relative_signed;
+
+    explicit slot_thresholds(const shared_bytes_needed& needed)
+        : absolute_shift(needed.after_point < std::int64_t{slot_detail::slot_lanes}
+                             ? static_cast<unsigned>(needed.after_point)
+                             : 0U),
+          absolute_kept(needed.after_point < std::int64_t{slot_detail::slot_lanes}
+                            ? ~slot_detail::lanes_below(needed.after_point)
+                            : 0U),
+          relative_unsigned(slot_detail::lanes_below(needed.relative_after_sign)),
+          relative_signed(slot_detail::lanes_below(needed.relative_after_sign + 1))
+    {
+    }
+};
+
+// Four pairs judged from their tokens' first 16 bytes: whether decided_in_blocks accepts each,
+// none of them alike as text, with every token ended within its 16 bytes.
+template <kernel_level Level>
+[[gnu::always_inline]] inline bool four_pairs_accepted(const simd::quarters& player, const simd::quarters& answer,
+                                                       const slot_thresholds& needed)
+{
+    using namespace slot_detail;
+    const simd::block<Level> player_bytes(player);
+    const simd::block<Level> answer_bytes(answer);
+    const std::uint64_t player_spaces = simd::space_lanes(player_bytes).bits();
+    const std::uint64_t answer_spaces = simd::space_lanes(answer_bytes).bits();
+    const std::uint64_t player_body = below_lowest(player_spaces);
+    const std::uint64_t answer_body = below_lowest(answer_spaces);
+    const std::uint64_t signs = (player_bytes.equal('+') | player_bytes.equal('-')).bits() & firsts;
+    // As in decided_in_blocks: the player's one mark a slot is a point. The answer's bytes up to
+    // it are the player's wherever the pair shares enough, so that the answer's one mark is
+    // there too where its bytes after the point are digits.
+    const std::uint64_t point = player_body & ~player_bytes.in_range('0', 10).bits() & ~signs;
+    const std::uint64_t before_point = below_lowest(point);
+    const std::uint64_t answer_marks_after_point =
+        answer_body & ~answer_bytes.in_range('0', 10).bits() & ~(before_point | point);
+    const bool one_point =
+        ((point & (point - firsts)) | (point & ~player_bytes.equal('.').bits()) | answer_marks_after_point) == 0;
+    const std::uint64_t by_absolute = ~((~before_point << needed.absolute_shift) & needed.absolute_kept);
+    const std::uint64_t by_relative =
+        (by_absolute & (needed.relative_unsigned | (needed.relative_signed & whole_slots(signs)))) | before_point |
+        point;
+    const std::uint64_t nonzero = player_bytes.in_range('1', 9).bits();
+    const std::uint64_t leading_digits = whole_slots((nonzero & firsts) | ((nonzero >> 1U) & signs));
+    const std::uint64_t needed_lanes = (by_relative & leading_digits) | (by_absolute & ~leading_digits);
+    const std::uint64_t same = player_bytes.equal(answer_bytes).bits();
+    // A threshold past the player's token would take in its white space: such a pair is alike
+    // as text where it is accepted at all.
+    const bool shared_enough = ((needed_lanes & ~player_body) | (needed_lanes & ~same)) == 0;
+    const std::uint64_t unlike_as_text = (player_body ^ answer_body) | (player_body & ~same);
+    // Each token ends within its slot, has a point, and differs from the other as text.
+    const bool in_every_slot = (slots_with_one(player_spaces) & slots_with_one(answer_spaces) & slots_with_one(point) &
+                                slots_with_one(unlike_as_text)) == tops;
+    return one_point & shared_enough & in_every_slot;
+}

@@ -584,6 +584,64 @@ template <kernel_level Level>
     pass.stopped = stopped;
 }
 
+// Where each of the four tokens after the separator at `separator` starts, and the separator
+// after the last, from the white space of the 64 bytes there; whether those bytes hold that
+// separator. The pass moves on to it without waiting on the judgement of the pairs.
+struct four_token_starts {
+    simd::quarters tokens;
+    const unsigned char* after;
+    bool held;
+    bool in_slots; // every token of fewer than 16 bytes, so that its slot holds its end
+};
+
+template <kernel_level Level>
+[[gnu::always_inline]] inline four_token_starts four_token_starts_at(const unsigned char* separator)
+{
+    std::uint64_t separators = simd::space_lanes(simd::block<Level>(separator)).bits();
+    four_token_starts starts{.tokens = {}, .after = nullptr, .held = false, .in_slots = false};
+    for (const unsigned char*& start : starts.tokens.at) {
+        start = separator + std::countr_zero(separators) + 1;
+        separators &= separators - 1;
+    }
+    starts.after = separator + std::countr_zero(separators);
+    starts.held = separators != 0;
+    const std::array<const unsigned char*, 4>& at = starts.tokens.at;
+    constexpr std::ptrdiff_t slot = 16;
+    starts.in_slots =
+        at[1] - at[0] <= slot && at[2] - at[1] <= slot && at[3] - at[2] <= slot && starts.after - at[3] < slot;
+    return starts;
+}
+
+// Passes the four pairs after the separators where the pass stands when four_pairs_accepted
+// takes them all, with the same separators before each where the spacing counts them; gives
+// whether it did. Each buffer holds 128 bytes from there.
+template <kernel_level Level>
+[[gnu::always_inline]] inline bool passed_four_pairs(prefix_pass& pass, token_spacing spacing,
+                                                     const slot_thresholds& needed)
+{
+    // Tokens too long for their slots are common in some outputs: those fail here, before the
+    // loads and the judgement of the four pairs.
+    const four_token_starts player = four_token_starts_at<Level>(pass.player);
+    if (!(player.held && player.in_slots)) {
+        return false;
+    }
+    const four_token_starts answer = four_token_starts_at<Level>(pass.answer);
+    if (!(four_pairs_accepted<Level>(player.tokens, answer.tokens, needed) & player.held & answer.held)) {
+        return false;
+    }
+    if (spacing != token_spacing::tokens) {
+        for (std::size_t token = 1; token != player.tokens.at.size(); ++token) {
+            if (player.tokens.at[token][-1] != answer.tokens.at[token][-1]) {
+                return false;
+            }
+        }
+    }
+    pass.passed.count += player.tokens.at.size();
+    pass.player = player.after;
+    pass.answer = answer.after;
+    return true;
+}
+
 // From where both streams stand before one byte of white space each that the spacing accepts,
 // passes the pairs that their decimals' shared prefix accepts alone, while the buffers hold the
 // 64 bytes after each separator that it looks at, up to and including a pair alike as text.
@@ -601,10 +659,22 @@ struct shared_prefix_pass {
         const unsigned char* const player_end = player.end();
         const unsigned char* const answer_end = answer.end();
         const shared_bytes_needed needed_in_blocks(needed);
+        const slot_thresholds needed_in_slots(needed_in_blocks);
         prefix_pass pass{.player = player.begin(), .answer = answer.begin(), .passed = {}};
+        // After four pairs that are not taken together, the next blocks go without trying: where
+        // tokens are too long for the slots, the tries would only cost.
+        constexpr unsigned blocks_between_tries = 16;
+        unsigned blocks_before_try = 0;
         while (player_end - pass.player >= reach && answer_end - pass.answer >= reach && is_space(pass.player[0]) &&
                is_space(pass.answer[0]) && (pass.player[0] == pass.answer[0] || spacing == token_spacing::tokens)) {
             if (player_end - pass.player >= block_reach && answer_end - pass.answer >= block_reach) {
+                if (blocks_before_try != 0) {
+                    --blocks_before_try;
+                } else if (passed_four_pairs<Level>(pass, spacing, needed_in_slots)) {
+                    continue;
+                } else {
+                    blocks_before_try = blocks_between_tries;
+                }
                 const std::uint64_t before = pass.passed.count;
                 pass_pairs_in_block<Level>(pass, spacing, needed_in_blocks);
                 if (pass.stopped) {
