@@ -443,8 +443,8 @@ struct paired_stretch {
 // neither side's number runs on, and then both sides' numbers end at the same kept byte.
 template <class Searches>
 [[gnu::always_inline]] inline paired_stretch
-pair_kept_numbers(const unsigned char* player, const unsigned char* player_end, const unsigned char* answer,
-                  const unsigned char* answer_end, kept_number_pair& pair)
+pair_kept_numbers_exactly(const unsigned char* player, const unsigned char* player_end, const unsigned char* answer,
+                          const unsigned char* answer_end, kept_number_pair& pair)
 {
     keep_number_text<Searches, kept_side::player>(player, player_end, pair.want, pair.player);
     keep_number_text<Searches, kept_side::answer>(answer, answer_end, pair.want, pair.answer);
@@ -463,6 +463,166 @@ pair_kept_numbers(const unsigned char* player, const unsigned char* player_end, 
             .answer_end = place_of_kept<Searches>(answer, pair.answer, last_digit) + 1,
             .whole = alike == std::min(pair.player.count, pair.answer.count) &&
                      pair.player.before_stop == pair.player.count && pair.answer.before_stop == pair.answer.count};
+}
+
+// Keeps a stretch as keep_number_text does, but for classes and stops: each byte up to ' ' is
+// taken for white space, and each run's kept byte is stored as ' ', so that where both sides
+// hold the same numbers their kept bytes are the same. Gives whether every byte so taken is
+// white space; a control byte makes the stretch one for keep_number_text.
+template <class Searches>
+[[gnu::always_inline]] inline bool keep_spaced_text(const unsigned char* from, const unsigned char* end,
+                                                    std::size_t want, kept_number_text& kept)
+{
+    std::uint64_t space_before = 1;
+    std::uint64_t controls = 0;
+    std::size_t blocks = 0;
+    std::size_t count = 0;
+    for (const unsigned char* block = from;
+         count < want && blocks < kept_blocks && end - block >= std::ptrdiff_t{simd::block_bytes};
+         block += simd::block_bytes) {
+        const simd::block<Searches::level> bytes(block);
+        const std::uint64_t space = bytes.in_range(0, ' ' + 1).bits();
+        controls |= space & ~simd::space_lanes(bytes).bits();
+        const std::uint64_t keep = number_text_keep(space, space_before);
+        space_before = space >> 63U;
+        kept.before[blocks] = count;
+        ++blocks;
+        count += simd::compress_store_raised<Searches::level>(kept.bytes.data() + count, block, keep, ' ');
+    }
+    kept.blocks = blocks;
+    kept.count = count;
+    kept.before_stop = count;
+    // The comparison reads a block and a byte past the kept bytes: they are given a value.
+    std::memset(kept.bytes.data() + count, 0, simd::block_bytes);
+    return controls == 0;
+}
+
+// The numbers that the answer's stretch pairs with the player's, kept by keep_spaced_text: the
+// player's runs of digits whose last digit and the byte after it lie before the first kept byte
+// that differs. The bytes before that difference, the same on both sides, are checked to be number
+// text in which each sign has a digit after it and no digit a sign; where they are not, or a
+// control byte was taken for white space, `number_text` is false and the stretches are left to
+// the exact pass. In such text each number before the difference ends at its separator.
+struct spaced_pairs {
+    bool number_text = true;
+    bool whole = false; // no kept byte differs
+    std::uint64_t count = 0;
+    std::size_t last_digit = 0; // the kept rank of the last paired number's last digit
+};
+
+// The kept bytes of a block before the first that differs from the player's, with the numbers
+// they end and whether they hold a fault, by the bits of their classes: the one block of a
+// stretch where not every kept byte counts.
+struct differing_block {
+    std::uint64_t before_difference = 0;
+    std::uint64_t numbers = 0;
+    bool faults = false;
+};
+
+template <class Searches>
+[[gnu::always_inline]] inline differing_block count_before_difference(const simd::block<Searches::level>& kept_bytes,
+                                                                      std::uint64_t alike, unsigned kept_here,
+                                                                      const kept_number_text& player, std::size_t count)
+{
+    const std::uint64_t in_block = kept_here == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << kept_here) - 1U;
+    const std::uint64_t before_difference = ((~alike & (alike + 1U)) - 1U) & in_block;
+    const std::uint64_t digit = kept_bytes.in_range('0', 10).bits();
+    const std::uint64_t sign = (kept_bytes.equal('+') | kept_bytes.equal('-')).bits();
+    const std::uint64_t space = kept_bytes.equal(' ').bits();
+    const unsigned char last_before = count == 0 ? ' ' : player.bytes[count - 1];
+    const std::uint64_t digit_before = is_digit(last_before) ? 1U : 0U;
+    const std::uint64_t sign_before = is_sign(last_before) ? 1U : 0U;
+    // Each byte tested against the one before it, so that the last byte before the difference
+    // needs none after it.
+    const std::uint64_t faults =
+        ~(digit | sign | space) | (~digit & ((sign << 1U) | sign_before)) | (sign & ((digit << 1U) | digit_before));
+    return {.before_difference = before_difference,
+            .numbers = static_cast<unsigned>(std::popcount(space & before_difference)),
+            .faults = (faults & before_difference) != 0};
+}
+
+// Keeps the answer's stretch as keep_spaced_text does, but for the bytes, which are compared with
+// the player's kept bytes at once, while in registers, and not stored: the comparison then needs no
+// pass of its own, and the check of the number text looks at the kept bytes, the same on both
+// sides, without moving their classes out of the vector. The numbers are counted by the player's
+// separators, the white space runs it keeps. The stretch ends where the player's does, or at the
+// first difference.
+template <class Searches>
+[[gnu::always_inline]] inline spaced_pairs pair_spaced_answer(const unsigned char* from, const unsigned char* end,
+                                                              const kept_number_text& player, kept_number_text& kept)
+{
+    std::uint64_t space_before = 1;
+    std::uint64_t controls = 0;
+    kept_text_check<Searches::level> check;
+    std::uint64_t numbers = 0;
+    bool faults = false;
+    std::size_t blocks = 0;
+    std::size_t count = 0;
+    std::size_t alike_count = 0;
+    for (const unsigned char* block = from;
+         count < player.count && blocks < kept_blocks && end - block >= std::ptrdiff_t{simd::block_bytes};
+         block += simd::block_bytes) {
+        const simd::block<Searches::level> bytes(block);
+        const std::uint64_t space = bytes.in_range(0, ' ' + 1).bits();
+        controls |= space & ~simd::space_lanes(bytes).bits();
+        const std::uint64_t keep = number_text_keep(space, space_before);
+        space_before = space >> 63U;
+        kept.before[blocks] = count;
+        ++blocks;
+        const simd::block<Searches::level> kept_bytes(simd::compress_raised<Searches::level>(block, keep, ' '));
+        const auto kept_here = static_cast<unsigned>(std::popcount(keep));
+        // The lanes past the kept bytes hold zeros, as do the player's kept bytes past its count,
+        // where no kept byte is alike.
+        const std::uint64_t alike = kept_bytes.equal(simd::block<Searches::level>(player.bytes.data() + count)).bits();
+        if ((~alike & ~kept_bytes.equal(0).bits()) != 0) {
+            const differing_block last = count_before_difference<Searches>(kept_bytes, alike, kept_here, player, count);
+            numbers += last.numbers;
+            faults = last.faults;
+            alike_count = count + static_cast<unsigned>(std::popcount(last.before_difference));
+            count += kept_here;
+            break;
+        }
+        check.add(kept_bytes, player.bytes.data() + count + 1);
+        numbers += static_cast<unsigned>(std::popcount(space & keep));
+        count += kept_here;
+        alike_count = count;
+    }
+    kept.blocks = blocks;
+    kept.count = std::min(count, player.count);
+    kept.before_stop = kept.count;
+    if (controls != 0 || faults || !check.clean()) {
+        return {.number_text = false};
+    }
+    // The last paired number's last digit: the last digit whose next byte is alike too.
+    std::size_t last_digit = numbers == 0 ? 0 : alike_count - 2;
+    while (numbers != 0 && !(is_digit(player.bytes[last_digit]) && !is_digit(player.bytes[last_digit + 1]))) {
+        --last_digit;
+    }
+    return {.whole = alike_count == kept.count, .count = numbers, .last_digit = last_digit};
+}
+
+// Pairs the numbers of a stretch of each side as pair_kept_numbers_exactly does, from stretches
+// kept without classes, which cost far less a block; where a stretch holds a control byte, or
+// text other than numbers before the sides differ, the exact pass pairs it again.
+template <class Searches>
+[[gnu::always_inline]] inline paired_stretch
+pair_kept_numbers(const unsigned char* player, const unsigned char* player_end, const unsigned char* answer,
+                  const unsigned char* answer_end, kept_number_pair& pair)
+{
+    if (!keep_spaced_text<Searches>(player, player_end, pair.want, pair.player)) {
+        return pair_kept_numbers_exactly<Searches>(player, player_end, answer, answer_end, pair);
+    }
+    const spaced_pairs pairs = pair_spaced_answer<Searches>(answer, answer_end, pair.player, pair.answer);
+    if (!pairs.number_text) {
+        return pair_kept_numbers_exactly<Searches>(player, player_end, answer, answer_end, pair);
+    }
+    if (pairs.count == 0) {
+        return {};
+    }
+    return {.count = pairs.count,
+            .player_end = place_of_kept<Searches>(player, pair.player, pairs.last_digit) + 1,
+            .answer_end = place_of_kept<Searches>(answer, pair.answer, pairs.last_digit) + 1,
+            .whole = pairs.whole};
 }
 
 // The length of the number whose text ends at `end`, its digits and a sign before them, none

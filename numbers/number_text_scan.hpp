@@ -223,6 +223,120 @@ find_number_text_stop_counting(const unsigned char* player, const unsigned char*
     return index + find_number_text_stop_bytewise(player + index, answer + index, length - index);
 }
 
+// ---- The check of kept number text: blocks whose bytes are each a kept byte, ' ' or above (white
+// space raised to ' '), or a zero past the kept bytes, with `next` the 64 bytes after each one's
+// place, which are kept bytes too.
+
+namespace number_detail {
+
+// Whether a kept byte is a fault: not number text, a sign without a digit after it, or a digit
+// with a sign right after it, whose numbers a count of the separators would miss. Zeros are not.
+// Where `next` is not number text, a fault may be told or not: it lies past what the check covers.
+constexpr bool kept_text_fault(unsigned kept, unsigned next)
+{
+    return kept != 0 && (!(kept == ' ' || is_sign(kept) || is_digit(kept)) || (is_sign(kept) && !is_digit(next)) ||
+                         (is_digit(kept) && is_sign(next)));
+}
+
+// The check by compares, with the faults' bits gathered.
+template <kernel_level Level>
+class kept_text_check_by_compares {
+public:
+    [[gnu::always_inline]] void add(const simd::block<Level>& kept, const unsigned char* next)
+    {
+        const simd::block<Level> after(next);
+        const simd::lanes<Level> digit = kept.in_range('0', 10);
+        const simd::lanes<Level> sign = kept.equal('+') | kept.equal('-');
+        const simd::lanes<Level> text = digit | sign | kept.equal(' ') | kept.equal(0);
+        const simd::lanes<Level> sign_after = after.equal('+') | after.equal('-');
+        faults_ |= (~text.bits()) | and_not(sign, after.in_range('0', 10)).bits() | (digit & sign_after).bits();
+    }
+    [[nodiscard]] bool clean() const { return faults_ == 0; }
+
+private:
+    std::uint64_t faults_ = 0;
+};
+
+#if defined(__x86_64__)
+// The check in the vector's bytes, which needs no mask moved out per block. Kept bytes are ' '
+// or above, or zero: of those up to '9', a byte's high nibble, 2 or 3, and a lookup by its low
+// nibble tell its class. Digits alone among number text have bit 0x10; a sign's low nibble is B
+// or D, as it is of ';' and '=', which are not number text and may only make a fault told.
+// For each low nibble, 0x10 where the byte 0x2_ with it is a fault or a sign: the bit that digits
+// alone among number text have.
+constexpr simd::nibble_table twos_with_bit(bool (*test)(unsigned))
+{
+    std::array<unsigned char, 16> entries{};
+    for (unsigned low = 0; low < 16; ++low) {
+        entries[low] = test(0x20U | low) ? 0x10 : 0;
+    }
+    return simd::nibble_table::repeated(entries);
+}
+
+constexpr bool is_not_number_text(unsigned byte)
+{
+    return !is_number_text(byte);
+}
+
+constexpr bool is_sign_byte(unsigned byte)
+{
+    return is_sign(byte);
+}
+
+inline constexpr simd::nibble_table not_text_twos = twos_with_bit(is_not_number_text);
+inline constexpr simd::nibble_table sign_twos = twos_with_bit(is_sign_byte);
+
+class kept_text_check_avx512 {
+public:
+    [[KERNEL_TARGET_AVX512]] kept_text_check_avx512() : above_digits_(_mm512_setzero_si512()), bits_(above_digits_) {}
+
+    [[KERNEL_TARGET_AVX512]] void add(const simd::avx512_block& kept, const unsigned char* next)
+    {
+        // a | (b & ~c) and a | (b & c) as ternary logic.
+        constexpr int or_and_not = 0xF4;
+        constexpr int or_and = 0xF8;
+        const __m512i after = _mm512_loadu_si512(next);
+        const __m512i sign_lookup = _mm512_load_si512(sign_twos.entries.data());
+        above_digits_ = _mm512_or_si512(above_digits_, _mm512_subs_epu8(kept.bytes, _mm512_set1_epi8('9')));
+        // A 0x2_ byte that is not number text, a sign whose next byte lacks a digit's bit, a
+        // digit before a sign.
+        bits_ = _mm512_ternarylogic_epi64(
+            bits_, _mm512_shuffle_epi8(_mm512_load_si512(not_text_twos.entries.data()), kept.bytes), kept.bytes,
+            or_and_not);
+        bits_ = _mm512_ternarylogic_epi64(bits_, _mm512_shuffle_epi8(sign_lookup, kept.bytes), after, or_and_not);
+        bits_ = _mm512_ternarylogic_epi64(bits_, kept.bytes, _mm512_shuffle_epi8(sign_lookup, after), or_and);
+    }
+    [[nodiscard, KERNEL_TARGET_AVX512]] bool clean() const
+    {
+        return _mm512_test_epi8_mask(above_digits_, above_digits_) == 0 &&
+               _mm512_test_epi8_mask(bits_, _mm512_set1_epi8(0x10)) == 0;
+    }
+
+private:
+    __m512i above_digits_;
+    __m512i bits_;
+};
+#endif
+
+template <kernel_level Level>
+struct kept_text_check_of {
+    using type = kept_text_check_by_compares<Level>;
+};
+
+#if defined(__x86_64__)
+template <>
+struct kept_text_check_of<kernel_level::avx512> {
+    using type = kept_text_check_avx512;
+};
+#endif
+
+} // namespace number_detail
+
+// Gathers kept_text_fault over blocks of kept number text: add(kept, next) for each, clean()
+// where none held a fault.
+template <kernel_level Level>
+using kept_text_check = typename number_detail::kept_text_check_of<Level>::type;
+
 // Returns the first position in [position, end) that is not the digit 0, or `end`.
 template <kernel_level Level = baseline_number_kernel_level>
 [[gnu::always_inline]] inline const unsigned char* skip_zero_digits(const unsigned char* position,

@@ -521,6 +521,15 @@ struct avx512_block {
     {
     }
 
+    // The bytes at `at` that `keep` marks, in order, each below `floor` raised to it, and zeros
+    // after them: one compress, for simd::compress_raised. The maximum needs no mask, so it runs
+    // beside the compare that makes the keep mask instead of after it.
+    [[KERNEL_TARGET_AVX512]] avx512_block(const unsigned char* at, std::uint64_t keep, unsigned char floor)
+        : bytes(_mm512_maskz_compress_epi8(
+              keep, _mm512_max_epu8(_mm512_loadu_si512(at), _mm512_set1_epi8(static_cast<char>(floor)))))
+    {
+    }
+
     [[nodiscard, KERNEL_TARGET_AVX512]] lanes equal(unsigned char byte) const
     {
         return {_mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(static_cast<char>(byte)))};

@@ -3,6 +3,7 @@
 #include "simd/block.hpp"
 #include "simd/levels.hpp"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -141,6 +142,13 @@ inline std::size_t kept_before(std::uint64_t keep, unsigned eighth)
     _mm512_storeu_si512(out, _mm512_maskz_compress_epi8(keep, _mm512_loadu_si512(bytes)));
     return static_cast<std::size_t>(std::popcount(keep));
 }
+
+[[KERNEL_TARGET_AVX512]] inline std::size_t compress_store_raised_avx512(unsigned char* out, const unsigned char* bytes,
+                                                                         std::uint64_t keep, unsigned char floor)
+{
+    _mm512_storeu_si512(out, avx512_block(bytes, keep, floor).bytes);
+    return static_cast<std::size_t>(std::popcount(keep));
+}
 #endif
 
 #if defined(__aarch64__)
@@ -189,6 +197,47 @@ template <kernel_level Level>
 #endif
     {
         return compress_bit_by_bit(out, bytes, keep);
+    }
+}
+
+// The bytes of the 64 at `bytes` that `keep` marks, in order, each below `floor` raised to it, as
+// a block whose lanes past them are zeros.
+template <kernel_level Level>
+[[gnu::always_inline]] inline block<Level> compress_raised(const unsigned char* bytes, std::uint64_t keep,
+                                                           unsigned char floor)
+{
+#if defined(__x86_64__)
+    if constexpr (serving_level(Level, compress_levels) == kernel_level::avx512) {
+        return block<Level>(bytes, keep, floor);
+    } else
+#endif
+    {
+        alignas(block_bytes) std::array<unsigned char, block_bytes> kept{};
+        const std::size_t count = compress_store<Level>(kept.data(), bytes, keep);
+        for (std::size_t index = 0; index < count; ++index) {
+            kept[index] = std::max(kept[index], floor);
+        }
+        std::fill(kept.begin() + static_cast<std::ptrdiff_t>(count), kept.end(), 0);
+        return block<Level>(kept.data());
+    }
+}
+
+// As compress_store, with each kept byte below `floor` stored as `floor`.
+template <kernel_level Level>
+[[gnu::always_inline]] inline std::size_t compress_store_raised(unsigned char* out, const unsigned char* bytes,
+                                                                std::uint64_t keep, unsigned char floor)
+{
+#if defined(__x86_64__)
+    if constexpr (serving_level(Level, compress_levels) == kernel_level::avx512) {
+        return compress_detail::compress_store_raised_avx512(out, bytes, keep, floor);
+    } else
+#endif
+    {
+        const std::size_t count = compress_store<Level>(out, bytes, keep);
+        for (std::size_t index = 0; index < count; ++index) {
+            out[index] = std::max(out[index], floor);
+        }
+        return count;
     }
 }
 

@@ -8,6 +8,7 @@
 #include "support/sequence_rules.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -297,6 +298,33 @@ TEST(NumberKernels, SearchesStopAndCountAlikeForEveryByteValue)
                 EXPECT_EQ(counted.newlines,
                           static_cast<std::uint64_t>(std::count(player.data(), player.data() + counted.end, '\n')))
                     << where;
+            }
+        }
+    }
+}
+
+// Every pair of a kept byte (a zero, ' ' or above) and the kept byte after it, at the first, a
+// middle and the last lane of a block of digits: the check must find a fault exactly where the pair holds
+// one, and may find one or not where the byte after is not number text.
+TEST(NumberKernels, KeptTextCheckFindsEveryFaultAtEveryLane)
+{
+    for (const number_kernels& kernels : runnable_number_kernels()) {
+        for (const std::size_t lane : {0U, 33U, 63U}) {
+            for (unsigned kept = 0; kept < 256; ++kept) {
+                for (unsigned next = 0; next < 256; ++next) {
+                    if ((kept != 0 && kept < ' ') || next < ' ' || !number_detail::is_number_text(next)) {
+                        continue;
+                    }
+                    std::array<unsigned char, 64> kept_bytes{};
+                    std::array<unsigned char, 64> next_bytes{};
+                    kept_bytes.fill('5');
+                    next_bytes.fill('5');
+                    kept_bytes[lane] = static_cast<unsigned char>(kept);
+                    next_bytes[lane] = static_cast<unsigned char>(next);
+                    ASSERT_EQ(kernels.kept_block_faults(kept_bytes.data(), next_bytes.data()),
+                              number_detail::kept_text_fault(kept, next))
+                        << name_of(kernels.level) << " kept " << kept << " before " << next << " at lane " << lane;
+                }
             }
         }
     }
@@ -695,7 +723,10 @@ TEST(NumberComparisonLevels, OneByteChangedAtEveryPlaceOfSpacedNumbers)
     const std::vector<std::string> numbers = random_numbers(random, 120);
     const std::string one_a_line = written(numbers, 1, random);
     const std::vector<std::string> spaced{written(numbers, 10, random), written(numbers, 0, random)};
-    const std::string replacements{'7', ' ', '\n', '\t', '-', '+', '!', '.', 'x', '\0'};
+    // An odd count, so that each replacement meets every place of a block; the control bytes and
+    // the bytes just past '9' and among the signs' low nibbles test the check of kept text.
+    const std::string replacements{'7',    ' ',    '\n',   '\t', '-', '+', '!',    '.',    'x',   '\0',
+                                   '\x01', '\x0e', '\x1f', ';',  '=', ':', '\x7f', '\x80', '\xff'};
     for (const std::string& other_side : spaced) {
         for (const bool player_changed : {false, true}) {
             const std::string& unchanged = player_changed ? other_side : one_a_line;
@@ -731,6 +762,22 @@ TEST(NumberComparisonLevels, StepOfAnotherKindOnBothSidesAmongSpacedNumbers)
             expect_levels_agree(written(changed, 1, random), written(changed, 10, random), name);
             expect_levels_agree(written(changed, 10, random), written(changed, 0, random), name + ", any white space");
         }
+    }
+}
+
+// A number with a signed one right after it ("4-21"), the same on both sides laid out otherwise,
+// at places that put the sign at every byte of a block wherever the stretches begin: two number
+// steps with no white space between them.
+TEST(NumberComparisonLevels, NumbersJoinedBySignsAmongSpacedNumbers)
+{
+    std::mt19937_64 random(17);
+    const std::vector<std::string> numbers = random_numbers(random, 60);
+    for (std::size_t index = 1; index < numbers.size(); ++index) {
+        std::vector<std::string> joined = numbers;
+        joined[index] = numbers[index - 1] + (index % 2 == 0 ? "-" : "+") + "21";
+        const std::string name = "joined number " + std::to_string(index);
+        expect_levels_agree(written(joined, 1, random), written(joined, 10, random), name);
+        expect_levels_agree(written(joined, 10, random), written(joined, 0, random), name + ", any white space");
     }
 }
 

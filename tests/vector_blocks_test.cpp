@@ -167,6 +167,40 @@ void expect_compressed(const bytes_of_block& bytes, std::uint64_t keep)
         << "a store past the 64 bytes of room, keep " << std::hex << keep;
 }
 
+// The raised compress, stored and as a block, against the kept bytes each raised to the floor,
+// with zeros past them in the block.
+template <kernel_level Level>
+void expect_compressed_raised(const bytes_of_block& bytes, std::uint64_t keep, unsigned char floor)
+{
+    std::string expected = kept_bytes(bytes, keep);
+    for (char& byte : expected) {
+        byte = static_cast<char>(std::max(static_cast<unsigned char>(byte), floor));
+    }
+    std::array<unsigned char, simd::block_bytes> out{};
+    const std::size_t count = simd::compress_store_raised<Level>(out.data(), bytes.data(), keep, floor);
+    ASSERT_EQ(std::string(reinterpret_cast<const char*>(out.data()), count), expected) << "keep " << std::hex << keep;
+    bytes_of_block with_zeros{};
+    std::copy(expected.begin(), expected.end(), with_zeros.begin());
+    const simd::block<Level> compressed = simd::compress_raised<Level>(bytes.data(), keep, floor);
+    ASSERT_TRUE(compressed.equal(simd::block<Level>(with_zeros.data())).all()) << "keep " << std::hex << keep;
+}
+
+// Bytes on both sides of the floor, the floor itself and the high bit, under random masks.
+TEST(VectorBlocks, RaisedCompressKeepsTheMarkedBytesAtLeastTheFloorAtEveryLevel)
+{
+    std::mt19937 random(31);
+    at_each_level([&](auto level) {
+        constexpr kernel_level at = decltype(level)::value;
+        for (int trial = 0; trial < 5000; ++trial) {
+            const bytes_of_block bytes = random_block(random);
+            const std::uint64_t mask = (std::uint64_t{random()} << 32U) | random();
+            for (const std::uint64_t keep : {mask, ~std::uint64_t{0}, std::uint64_t{0}, mask & (mask >> 1U)}) {
+                expect_compressed_raised<at>(bytes, keep, ' ');
+            }
+        }
+    });
+}
+
 // Every 16-bit mask in each quarter of the block beside none, all and a mixed mask elsewhere,
 // and random masks, dense and sparse, on a block of distinct bytes.
 TEST(VectorBlocks, CompressKeepsTheMarkedBytesInOrderAtEveryLevel)

@@ -17,7 +17,18 @@ struct number_kernels {
     std::size_t (*find_stop_counting)(const unsigned char*, const unsigned char*, std::size_t, counted_number_steps&);
     const unsigned char* (*skip_zero_digits)(const unsigned char*, const unsigned char*);
     bool (*same_bytes)(const unsigned char*, const unsigned char*, unsigned);
+    bool (*kept_block_faults)(const unsigned char*, const unsigned char*);
 };
+
+// Whether the check of kept number text finds a fault in one block of kept bytes, with `next`
+// the bytes after each one's place.
+template <kernel_level Level>
+bool kept_block_faults(const unsigned char* kept, const unsigned char* next)
+{
+    kept_text_check<Level> check;
+    check.add(simd::block<Level>(kept), next);
+    return !check.clean();
+}
 
 template <kernel_level Level>
 constexpr number_kernels number_kernels_at()
@@ -28,7 +39,8 @@ constexpr number_kernels number_kernels_at()
             .find_stop = find_number_text_stop<Level>,
             .find_stop_counting = find_number_text_stop_counting<Level>,
             .skip_zero_digits = skip_zero_digits<Level>,
-            .same_bytes = same_bytes<Level>};
+            .same_bytes = same_bytes<Level>,
+            .kept_block_faults = kept_block_faults<Level>};
 }
 
 template <std::size_t... Index>
