@@ -61,6 +61,46 @@ TEST(StagedCharacters, StageTheSameStretchesAsThePlainLevel)
     });
 }
 
+// Stages `text`, which holds a line end at `offset`, at each level with each buffer capacity and
+// limit, and expects the plain level's stretches.
+template <class Rule>
+void expect_stretches_of_plain_level(const std::string& text, const char* rule_name, std::size_t offset)
+{
+    for (const std::size_t capacity : {127U, 128U, 129U, 192U, 4096U}) {
+        for (const std::size_t limit : {63U, 64U, 65U, 128U, 4096U}) {
+            const std::vector<std::string> plain = staged_stretches<Rule, kernel_level::plain>(text, capacity, limit);
+            at_each_level([&](auto level) {
+                ASSERT_EQ((staged_stretches<Rule, decltype(level)::value>(text, capacity, limit)), plain)
+                    << rule_name << ", line end " << static_cast<unsigned>(static_cast<unsigned char>(text[offset]))
+                    << " at " << offset << ", buffer " << capacity << ", limit " << limit;
+            });
+        }
+    }
+}
+
+// A line end (a newline, or a high byte) at each offset of the first three blocks of a text
+// whose blanks fall differently in each block, with the buffer ending before, at and after a
+// block's end and limits around a block's characters: every level stops where the plain one
+// does, including the levels that classify a block ahead of its compress.
+TEST(StagedCharacters, StopWhereThePlainLevelDoesAtEveryOffsetOfABlock)
+{
+    constexpr std::size_t block = 64;
+    std::string words;
+    for (std::size_t index = 0; index < 5 * block; ++index) {
+        words += index % 7 == 3 || index % 11 == 5 ? ' ' : static_cast<char>('a' + index % 26);
+    }
+    for_each_rule([&](auto rule_tag, const char* name) {
+        using rule = typename decltype(rule_tag)::type;
+        for (const char line_end : {'\n', '\x80'}) {
+            for (std::size_t offset = 0; offset < 3 * block; ++offset) {
+                std::string text = words;
+                text[offset] = line_end;
+                expect_stretches_of_plain_level<rule>(text, name, offset);
+            }
+        }
+    });
+}
+
 // Each test forces levels; the next one starts at the level a run would choose.
 class ForcedLevel : public ::testing::Test {
 protected:

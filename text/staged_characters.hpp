@@ -111,15 +111,7 @@ private:
         const unsigned char* position = side.begin();
         const unsigned char* const end = side.end();
         bool stopped = false;
-        // Blocks with no line end while there is room for a whole one: no test of the count.
-        while (static_cast<std::size_t>(end - position) >= simd::block_bytes && limit - count >= simd::block_bytes) {
-            const block_roles block = classify_block<Level, ranges>(position);
-            if (block.line_end != 0) {
-                break;
-            }
-            count += simd::compress_store<Level>(characters_ + count, position, block.compared);
-            position += simd::block_bytes;
-        }
+        pack_blocks_without_line_end<Level>(position, end, count, limit);
         while (!stopped && static_cast<std::size_t>(end - position) >= simd::block_bytes) {
             const block_roles block = classify_block<Level, ranges>(position);
             const std::uint64_t before_line_end = (block.line_end & (0 - block.line_end)) - 1U;
@@ -150,6 +142,42 @@ private:
         }
         count_ = count;
         side.consume_to(position);
+    }
+
+    // Compresses whole blocks with no line end while there is room for a whole one, so with no
+    // test of the count, and stops before the first block that fails either. Where the compress
+    // looks its shuffles up by the block's keep mask (SSSE3, AVX2), each block is classified
+    // while the one before it is compressed: the lookups then do not wait on the
+    // classification, and the last whole block is left to the caller. With AVX-512's compress
+    // instruction there is no such wait, and the classification ahead measured slower.
+    template <kernel_level Level>
+    [[gnu::always_inline]] void pack_blocks_without_line_end(const unsigned char*& position, const unsigned char* end,
+                                                             std::size_t& count, std::size_t limit)
+    {
+        constexpr kernel_level compress_level = simd::serving_level(Level, simd::compress_levels);
+        if constexpr (compress_level == kernel_level::ssse3 || compress_level == kernel_level::avx2) {
+            if (static_cast<std::size_t>(end - position) < 2 * simd::block_bytes) {
+                return;
+            }
+            block_roles block = classify_block<Level, ranges>(position);
+            while (block.line_end == 0 && static_cast<std::size_t>(end - position) >= 2 * simd::block_bytes &&
+                   limit - count >= simd::block_bytes) {
+                const block_roles next = classify_block<Level, ranges>(position + simd::block_bytes);
+                count += simd::compress_store<Level>(characters_ + count, position, block.compared);
+                position += simd::block_bytes;
+                block = next;
+            }
+        } else {
+            while (static_cast<std::size_t>(end - position) >= simd::block_bytes &&
+                   limit - count >= simd::block_bytes) {
+                const block_roles block = classify_block<Level, ranges>(position);
+                if (block.line_end != 0) {
+                    return;
+                }
+                count += simd::compress_store<Level>(characters_ + count, position, block.compared);
+                position += simd::block_bytes;
+            }
+        }
     }
 
     // Packs the bytes from `position` to `end` one at a time; returns true, with `position`
