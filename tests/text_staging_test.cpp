@@ -38,8 +38,9 @@ std::vector<std::string> staged_stretches(const std::string& text, std::size_t c
     return stretches;
 }
 
-// Staging packs blocks of four, of two, single blocks and bytes by what is left of the buffer
-// and of the limit; at each level the stretches must be the plain level's.
+// Staging packs whole blocks while they hold no line end and fit the limit, then blocks cut at a
+// line end or the limit, then bytes, by what is left of the buffer and of the limit; at each
+// level the stretches must be the plain level's.
 TEST(StagedCharacters, StageTheSameStretchesAsThePlainLevel)
 {
     std::mt19937 random(3);
