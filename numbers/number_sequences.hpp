@@ -465,6 +465,24 @@ pair_kept_numbers_exactly(const unsigned char* player, const unsigned char* play
                      pair.player.before_stop == pair.player.count && pair.answer.before_stop == pair.answer.count};
 }
 
+// A block's bytes up to ' ', all taken for white space, and its keep mask as keep_spaced_text
+// keeps it; the control bytes among that white space are added to `controls`.
+struct spaced_block {
+    std::uint64_t space;
+    std::uint64_t keep;
+};
+
+template <class Searches>
+[[gnu::always_inline]] inline spaced_block spaced_block_of(const simd::block<Searches::level>& bytes,
+                                                           std::uint64_t& space_before, std::uint64_t& controls)
+{
+    const std::uint64_t space = bytes.in_range(0, ' ' + 1).bits();
+    controls |= space & ~simd::space_lanes(bytes).bits();
+    const std::uint64_t keep = number_text_keep(space, space_before);
+    space_before = space >> 63U;
+    return {.space = space, .keep = keep};
+}
+
 // Keeps a stretch as keep_number_text does, but for classes and stops: each byte up to ' ' is
 // taken for white space, and each run's kept byte is stored as ' ', so that where both sides
 // hold the same numbers their kept bytes are the same. Gives whether every byte so taken is
@@ -480,14 +498,11 @@ template <class Searches>
     for (const unsigned char* block = from;
          count < want && blocks < kept_blocks && end - block >= std::ptrdiff_t{simd::block_bytes};
          block += simd::block_bytes) {
-        const simd::block<Searches::level> bytes(block);
-        const std::uint64_t space = bytes.in_range(0, ' ' + 1).bits();
-        controls |= space & ~simd::space_lanes(bytes).bits();
-        const std::uint64_t keep = number_text_keep(space, space_before);
-        space_before = space >> 63U;
+        const spaced_block spaced =
+            spaced_block_of<Searches>(simd::block<Searches::level>(block), space_before, controls);
         kept.before[blocks] = count;
         ++blocks;
-        count += simd::compress_store_raised<Searches::level>(kept.bytes.data() + count, block, keep, ' ');
+        count += simd::compress_store_raised<Searches::level>(kept.bytes.data() + count, block, spaced.keep, ' ');
     }
     kept.blocks = blocks;
     kept.count = count;
@@ -562,11 +577,8 @@ template <class Searches>
     for (const unsigned char* block = from;
          count < player.count && blocks < kept_blocks && end - block >= std::ptrdiff_t{simd::block_bytes};
          block += simd::block_bytes) {
-        const simd::block<Searches::level> bytes(block);
-        const std::uint64_t space = bytes.in_range(0, ' ' + 1).bits();
-        controls |= space & ~simd::space_lanes(bytes).bits();
-        const std::uint64_t keep = number_text_keep(space, space_before);
-        space_before = space >> 63U;
+        const auto [space, keep] =
+            spaced_block_of<Searches>(simd::block<Searches::level>(block), space_before, controls);
         kept.before[blocks] = count;
         ++blocks;
         const simd::block<Searches::level> kept_bytes(simd::compress_raised<Searches::level>(block, keep, ' '));

@@ -583,7 +583,7 @@ constexpr real_rows short_rows{"-7.123456\n", "-7.1234567\n"};
 // parted from what follows by the separators given, and with rows after it.
 std::pair<std::string, std::string> among_reals(const std::string& output, const std::string& answer, std::size_t width,
                                                 std::size_t rows, std::string_view separators,
-                                                const real_rows& each_row = long_rows)
+                                                const real_rows& each_row)
 {
     // The lead is accepted by the pass after it at every tolerance below, and the rows by the
     // shared prefix.
@@ -642,19 +642,18 @@ const block_case block_cases[] = {
      "1.23456789012345678901234567890123456789012345678901234567890123456", "1e-6", nullptr},
 };
 
-// Pairs at the edges of the judgement of a block of reals, with their tokens at every place of a
-// block and across its end: the verdict, the step and the places must be the model's at every
+// Each case after `row_counts` counts of rows (from none) of the kind given, and leads 0 to 63
+// bytes wider by threes: the verdict, the step and the places must be the model's at every
 // level, where the separator after the pair is the same on both sides and where it is not.
-TEST(TokenRules, JudgeEachPairOfABlockOfRealsAsTheModelDoes)
+void expect_judged_as_model_among_reals(const std::vector<block_case>& cases, std::size_t row_counts,
+                                        const real_rows& each_row)
 {
     const std::pair<token_spacing, checker_model::model_spacing> spacings[] = {
         {token_spacing::tokens, checker_model::model_spacing::tokens},
         {token_spacing::exact, checker_model::model_spacing::exact}};
-    // 0 to 4 rows before the pair, and leads 0 to 63 bytes wider, by threes.
-    constexpr std::size_t row_counts = 5;
     constexpr std::size_t lead_widths = 22;
     at_every_kernel_level([&](kernel_level level) {
-        for (const block_case& each : block_cases) {
+        for (const block_case& each : cases) {
             for (const auto& [real_spacing, model_spacing] : spacings) {
                 token_setting_pair setting;
                 setting.real.spacing = real_spacing;
@@ -665,7 +664,8 @@ TEST(TokenRules, JudgeEachPairOfABlockOfRealsAsTheModelDoes)
                     for (std::size_t at = 0; at < row_counts * lead_widths; ++at) {
                         const std::size_t rows = at / lead_widths;
                         const std::size_t width = at % lead_widths * 3;
-                        const auto [player, answer] = among_reals(each.output, each.answer, width, rows, separators);
+                        const auto [player, answer] =
+                            among_reals(each.output, each.answer, width, rows, separators, each_row);
                         EXPECT_EQ(described(judged(player, answer, setting.real, {}, 4096)),
                                   described(checker_model::compare_token_files(player, answer, setting.model)))
                             << quoted_bytes(each.output) << " against " << quoted_bytes(each.answer) << " after "
@@ -676,6 +676,13 @@ TEST(TokenRules, JudgeEachPairOfABlockOfRealsAsTheModelDoes)
             }
         }
     });
+}
+
+// Pairs at the edges of the judgement of a block of reals, with their tokens at every place of a
+// block and across its end, after 0 to 4 rows that the pairs of a block take one by one.
+TEST(TokenRules, JudgeEachPairOfABlockOfRealsAsTheModelDoes)
+{
+    expect_judged_as_model_among_reals({std::begin(block_cases), std::end(block_cases)}, 5, long_rows);
 }
 
 // Pairs at the edges of a slot of 16 bytes, where four pairs are judged at once: tokens that
@@ -704,37 +711,9 @@ const block_case slot_cases[] = {
 // the group through every place of a block and across its end.
 TEST(TokenRules, JudgeEachPairOfFourAtOnceAsTheModelDoes)
 {
-    const std::pair<token_spacing, checker_model::model_spacing> spacings[] = {
-        {token_spacing::tokens, checker_model::model_spacing::tokens},
-        {token_spacing::exact, checker_model::model_spacing::exact}};
-    constexpr std::size_t row_counts = 8;
-    constexpr std::size_t lead_widths = 22;
     std::vector<block_case> cases(std::begin(block_cases), std::end(block_cases));
     cases.insert(cases.end(), std::begin(slot_cases), std::end(slot_cases));
-    at_every_kernel_level([&](kernel_level level) {
-        for (const block_case& each : cases) {
-            for (const auto& [real_spacing, model_spacing] : spacings) {
-                token_setting_pair setting;
-                setting.real.spacing = real_spacing;
-                setting.model.spacing = model_spacing;
-                setting.real.pair = pair_settings(each.absolute, each.relative);
-                setting.model.pair = model_settings(each.absolute, each.relative);
-                for (const std::string_view separators : {"\n\n", "\t "}) {
-                    for (std::size_t at = 0; at < row_counts * lead_widths; ++at) {
-                        const std::size_t rows = at / lead_widths;
-                        const std::size_t width = at % lead_widths * 3;
-                        const auto [player, answer] =
-                            among_reals(each.output, each.answer, width, rows, separators, short_rows);
-                        EXPECT_EQ(described(judged(player, answer, setting.real, {}, 4096)),
-                                  described(checker_model::compare_token_files(player, answer, setting.model)))
-                            << quoted_bytes(each.output) << " against " << quoted_bytes(each.answer) << " after "
-                            << rows << " rows and a lead " << width << " bytes wider, spacing "
-                            << static_cast<int>(real_spacing) << ", " << name_of(level);
-                    }
-                }
-            }
-        }
-    });
+    expect_judged_as_model_among_reals(cases, 8, short_rows);
 }
 
 // Four pairs at once must take the common rows whole, and take no group whose pairs are not
