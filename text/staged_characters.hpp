@@ -162,10 +162,10 @@ private:
             block_roles block = classify_block<Level, ranges>(position);
             while (block.line_end == 0 && static_cast<std::size_t>(end - position) >= 2 * simd::block_bytes &&
                    limit - count >= simd::block_bytes) {
-                const block_roles next = classify_block<Level, ranges>(position + simd::block_bytes);
+                const block_roles following = classify_block<Level, ranges>(position + simd::block_bytes);
                 count += simd::compress_store<Level>(characters_ + count, position, block.compared);
                 position += simd::block_bytes;
-                block = next;
+                block = following;
             }
         } else {
             while (static_cast<std::size_t>(end - position) >= simd::block_bytes &&
