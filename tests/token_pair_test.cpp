@@ -328,6 +328,7 @@ TEST(TokenPair, ReadsTolerancesExactly)
         {"nan", std::nullopt},
         {"12345678901234567891", std::nullopt},
         {"1e1000000000000000000", std::nullopt},
+        {"1e9999999999999999999", std::nullopt},
     };
     for (const tolerance_case& row : cases) {
         EXPECT_EQ(parse_tolerance(row.text), row.expected) << row.text;
@@ -502,6 +503,28 @@ TEST(TokenPair, FormatsEstimatesAsShortDecimals)
     EXPECT_EQ(round_estimate(12'350, 0), (decimal_estimate{124, 2, false}));
     EXPECT_EQ(round_estimate(99'950, 0), (decimal_estimate{100, 3, false}));
     EXPECT_EQ(round_estimate(7, -3), (decimal_estimate{700, -5, false}));
+}
+
+// Exponents of more digits than 64 bits hold, which the model's arithmetic refuses, stay huge
+// or tiny: 19 nines overflow a count that multiplies before it saturates.
+TEST(TokenPair, KeepsExponentsPastSixtyFourBitsHugeOrTiny)
+{
+    struct exponent_case {
+        std::string output;
+        std::string answer;
+        token_difference expected;
+    };
+    const std::vector<exponent_case> cases{
+        {"1e9999999999999999999", "0", token_difference::outside_tolerance},
+        {"1e-9999999999999999999", "0", token_difference::none},
+        {"-1e99999999999999999999999", "1", token_difference::outside_tolerance},
+        {"0", "1e9999999999999999999", token_difference::outside_tolerance},
+    };
+    const token_settings settings = settings_of(absolute_6);
+    for (const exponent_case& row : cases) {
+        EXPECT_EQ(judge_split(row.output, row.answer, settings, 0, {}).difference, row.expected)
+            << row.output << " against " << row.answer;
+    }
 }
 
 TEST(TokenPair, ReportsBothErrorsAndTheTolerancesBroken)

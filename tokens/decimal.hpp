@@ -2,6 +2,7 @@
 
 #include "numbers/number_read.hpp"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -168,14 +169,12 @@ inline int number_head::mantissa_digit(unsigned char digit, unsigned char* digit
     return digit;
 }
 
+// From a tenth of the saturation on, the next digit saturates: the product is not formed, as it
+// would overflow 64 bits from 922337203685477581 on.
 inline void number_head::exponent_digit(unsigned char digit)
 {
-    if (exponent_ < exponent_saturation) {
-        exponent_ = exponent_ * 10 + digit;
-        if (exponent_ > exponent_saturation) {
-            exponent_ = exponent_saturation;
-        }
-    }
+    exponent_ = exponent_ >= exponent_saturation / 10 ? exponent_saturation
+                                                      : std::min(exponent_ * 10 + digit, exponent_saturation);
 }
 
 inline int number_head::step(unsigned char byte, unsigned char* digits)
