@@ -626,7 +626,7 @@ template <kernel_level Level>
         return false;
     }
     const four_token_starts answer = four_token_starts_at<Level>(pass.answer);
-    if (!(four_pairs_accepted<Level>(player.tokens, answer.tokens, needed) & player.held & answer.held)) {
+    if (!(four_pairs_accepted<Level>(player.tokens, answer.tokens, needed) & answer.held)) {
         return false;
     }
     if (spacing != token_spacing::tokens) {
