@@ -377,7 +377,8 @@ TEST(NumberKernels, SeparatorCountCountsEverySpaceOfEveryBlock)
     }
     const std::vector<unsigned char> spaces(most_blocks * 64, ' ');
     for (const number_kernels& kernels : runnable_number_kernels()) {
-        for (const std::vector<unsigned char>* kept : std::array<const std::vector<unsigned char>*, 2>{&mixed, &spaces}) {
+        for (const std::vector<unsigned char>* kept :
+             std::array<const std::vector<unsigned char>*, 2>{&mixed, &spaces}) {
             for (const std::size_t blocks : {std::size_t{1}, std::size_t{2}, std::size_t{17}, most_blocks}) {
                 const auto expected = static_cast<std::uint64_t>(
                     std::count(kept->begin(), kept->begin() + static_cast<std::ptrdiff_t>(blocks * 64), ' '));
@@ -828,6 +829,35 @@ TEST(NumberComparisonLevels, OneByteChangedAtEveryPlaceOfSpacedNumbers)
                 }
             }
         }
+    }
+}
+
+// Two-digit numbers each ending a block of its own white space, laid out otherwise on the two
+// sides, through many more blocks than a stretch may take: each block keeps two digits and a
+// separator in the same lanes, which a count in byte lanes must not take past 255 blocks; the
+// same with one digit changed at places far on, where the step told counts every number before.
+TEST(NumberComparisonLevels, NumbersEachInABlockOfWhiteSpaceSpanManyStretches)
+{
+    std::mt19937_64 random(19);
+    std::vector<std::string> numbers;
+    for (std::size_t index = 0; index < 1000; ++index) {
+        numbers.push_back(std::to_string(10 + random() % 90));
+    }
+    const auto spaced = [](const std::vector<std::string>& written_numbers, const std::string& gap) {
+        std::string text;
+        for (const std::string& number : written_numbers) {
+            text += number + gap;
+        }
+        return text;
+    };
+    const std::string player = spaced(numbers, std::string(62, ' '));
+    const std::string answer_gap = "\r\n" + std::string(60, '\t');
+    expect_levels_agree(player, spaced(numbers, answer_gap), "the same numbers");
+    // Past the first stretches, where one that took more than 255 blocks would count its numbers.
+    for (const std::size_t changed_at : {560U, 600U, 640U, 700U}) {
+        std::vector<std::string> changed = numbers;
+        changed[changed_at].back() = changed[changed_at].back() == '9' ? '8' : '9';
+        expect_levels_agree(player, spaced(changed, answer_gap), "number " + std::to_string(changed_at) + " changed");
     }
 }
 
