@@ -254,13 +254,15 @@ inline constexpr std::size_t first_kept_bytes = 128;
 inline constexpr std::size_t most_kept_bytes = 2048;
 
 // One side's stretch: for each block the kept bytes before it, and on the player's side the
-// numbers (runs of digits) begun before it; the kept bytes before the first stop (all of them
-// where there is none), and the kept bytes, with room for the 64 that a block's compress and the
-// comparison's last load may touch.
+// numbers (runs of digits) begun before it, both where keep_number_text keeps it; the kept bytes
+// of its blocks, those it counts and those before the first stop (all of them where there is
+// none), and the kept bytes, with room for the 64 that a block's compress and the comparison's
+// last load may touch.
 struct kept_number_text {
     std::array<std::size_t, kept_blocks> before;
     std::array<std::size_t, kept_blocks> numbers_before;
     std::size_t blocks;
+    std::size_t in_blocks;
     std::size_t count;
     std::size_t before_stop;
     std::array<unsigned char, (kept_blocks + 1) * simd::block_bytes> bytes;
@@ -328,6 +330,7 @@ template <class Searches, kept_side Side>
         count += kept_here;
     }
     kept.blocks = blocks;
+    kept.in_blocks = count;
     kept.count = count;
     kept.before_stop = std::min(before_stop, count);
     // The comparison's last load reads past the kept bytes: they are given a value.
@@ -368,6 +371,24 @@ template <class Searches>
     const std::size_t block = place / simd::block_bytes;
     const std::uint64_t below = (std::uint64_t{1} << (place % simd::block_bytes)) - 1U;
     return kept.before[block] + static_cast<unsigned>(std::popcount(keep_of_block<Searches>(from, block) & below));
+}
+
+// As place_of_kept, for a stretch kept without classes, which holds the kept byte of rank `rank`:
+// found from the last block back, by the blocks' keep masks worked out again, since the ranks
+// looked for lie near a stretch's end.
+template <class Searches>
+[[gnu::always_inline]] inline std::size_t place_of_spaced_kept(const unsigned char* from, const kept_number_text& kept,
+                                                               std::size_t rank)
+{
+    std::size_t block = kept.blocks - 1;
+    std::uint64_t keep = keep_of_block<Searches>(from, block);
+    std::size_t before = kept.in_blocks - static_cast<unsigned>(std::popcount(keep));
+    while (before > rank) {
+        --block;
+        keep = keep_of_block<Searches>(from, block);
+        before -= static_cast<unsigned>(std::popcount(keep));
+    }
+    return block * simd::block_bytes + simd::ranked_bit<Searches::level>(keep, static_cast<unsigned>(rank - before));
 }
 
 // How many kept bytes both stretches hold alike from their start, before either side's first
@@ -465,22 +486,23 @@ pair_kept_numbers_exactly(const unsigned char* player, const unsigned char* play
                      pair.player.before_stop == pair.player.count && pair.answer.before_stop == pair.answer.count};
 }
 
-// A block's bytes up to ' ', all taken for white space, and its keep mask as keep_spaced_text
-// keeps it; the control bytes among that white space are added to `controls`.
-struct spaced_block {
-    std::uint64_t space;
-    std::uint64_t keep;
-};
-
-template <class Searches>
-[[gnu::always_inline]] inline spaced_block spaced_block_of(const simd::block<Searches::level>& bytes,
-                                                           std::uint64_t& space_before, std::uint64_t& controls)
+// Where the blocks that a stretch from `from` may take end: as many as fit before `end`, and
+// no more than its room holds.
+inline const unsigned char* spaced_blocks_end(const unsigned char* from, const unsigned char* end)
 {
-    const std::uint64_t space = bytes.in_range(0, ' ' + 1).bits();
-    controls |= space & ~simd::space_lanes(bytes).bits();
-    const std::uint64_t keep = number_text_keep(space, space_before);
-    space_before = space >> 63U;
-    return {.space = space, .keep = keep};
+    const auto fit = static_cast<std::size_t>(end - from) / simd::block_bytes;
+    return from + std::min(fit, kept_blocks) * simd::block_bytes;
+}
+
+// The keep mask of a block of a stretch as keep_spaced_text keeps it, the byte before the first
+// block taken for white space, and the block's control bytes added to `controls`.
+template <class Searches>
+[[gnu::always_inline]] inline std::uint64_t spaced_keep_of(const unsigned char* block, const unsigned char* from,
+                                                           control_check<Searches::level>& controls)
+{
+    const simd::block<Searches::level> bytes(block);
+    controls.add(bytes);
+    return block == from ? number_text_keep(bytes.in_range(0, ' ' + 1).bits(), 1) : spaced_keep<Searches::level>(block);
 }
 
 // Keeps a stretch as keep_number_text does, but for classes and stops: each byte up to ' ' is
@@ -491,25 +513,21 @@ template <class Searches>
 [[gnu::always_inline]] inline bool keep_spaced_text(const unsigned char* from, const unsigned char* end,
                                                     std::size_t want, kept_number_text& kept)
 {
-    std::uint64_t space_before = 1;
-    std::uint64_t controls = 0;
-    std::size_t blocks = 0;
+    control_check<Searches::level> controls;
+    const unsigned char* const blocks_end = spaced_blocks_end(from, end);
+    const unsigned char* block = from;
     std::size_t count = 0;
-    for (const unsigned char* block = from;
-         count < want && blocks < kept_blocks && end - block >= std::ptrdiff_t{simd::block_bytes};
-         block += simd::block_bytes) {
-        const spaced_block spaced =
-            spaced_block_of<Searches>(simd::block<Searches::level>(block), space_before, controls);
-        kept.before[blocks] = count;
-        ++blocks;
-        count += simd::compress_store_raised<Searches::level>(kept.bytes.data() + count, block, spaced.keep, ' ');
+    for (; count < want && block != blocks_end; block += simd::block_bytes) {
+        const std::uint64_t keep = spaced_keep_of<Searches>(block, from, controls);
+        count += simd::compress_store_raised<Searches::level>(kept.bytes.data() + count, block, keep, ' ');
     }
-    kept.blocks = blocks;
+    kept.blocks = static_cast<std::size_t>(block - from) / simd::block_bytes;
+    kept.in_blocks = count;
     kept.count = count;
     kept.before_stop = count;
     // The comparison reads a block and a byte past the kept bytes: they are given a value.
     std::memset(kept.bytes.data() + count, 0, simd::block_bytes);
-    return controls == 0;
+    return controls.clean();
 }
 
 // The numbers that the answer's stretch pairs with the player's, kept by keep_spaced_text: the
@@ -566,43 +584,43 @@ template <class Searches>
 [[gnu::always_inline]] inline spaced_pairs pair_spaced_answer(const unsigned char* from, const unsigned char* end,
                                                               const kept_number_text& player, kept_number_text& kept)
 {
-    std::uint64_t space_before = 1;
-    std::uint64_t controls = 0;
+    control_check<Searches::level> controls;
     kept_text_check<Searches::level> check;
+    separator_count<Searches::level> separators;
     std::uint64_t numbers = 0;
     bool faults = false;
-    std::size_t blocks = 0;
+    const unsigned char* const blocks_end = spaced_blocks_end(from, end);
+    const unsigned char* block = from;
     std::size_t count = 0;
     std::size_t alike_count = 0;
-    for (const unsigned char* block = from;
-         count < player.count && blocks < kept_blocks && end - block >= std::ptrdiff_t{simd::block_bytes};
-         block += simd::block_bytes) {
-        const auto [space, keep] =
-            spaced_block_of<Searches>(simd::block<Searches::level>(block), space_before, controls);
-        kept.before[blocks] = count;
-        ++blocks;
+    for (; count < player.count && block != blocks_end; block += simd::block_bytes) {
+        const std::uint64_t keep = spaced_keep_of<Searches>(block, from, controls);
         const simd::block<Searches::level> kept_bytes(simd::compress_raised<Searches::level>(block, keep, ' '));
         const auto kept_here = static_cast<unsigned>(std::popcount(keep));
         // The lanes past the kept bytes hold zeros, as do the player's kept bytes past its count,
         // where no kept byte is alike.
-        const std::uint64_t alike = kept_bytes.equal(simd::block<Searches::level>(player.bytes.data() + count)).bits();
-        if ((~alike & ~kept_bytes.equal(0).bits()) != 0) {
-            const differing_block last = count_before_difference<Searches>(kept_bytes, alike, kept_here, player, count);
-            numbers += last.numbers;
+        const simd::block<Searches::level> player_bytes(player.bytes.data() + count);
+        if (kept_bytes_differ<Searches::level>(kept_bytes, player_bytes)) {
+            const differing_block last = count_before_difference<Searches>(
+                kept_bytes, kept_bytes.equal(player_bytes).bits(), kept_here, player, count);
+            numbers = last.numbers;
             faults = last.faults;
             alike_count = count + static_cast<unsigned>(std::popcount(last.before_difference));
             count += kept_here;
+            block += simd::block_bytes; // the differing block is the stretch's last
             break;
         }
         check.add(kept_bytes, player.bytes.data() + count + 1);
-        numbers += static_cast<unsigned>(std::popcount(space & keep));
+        separators.add(kept_bytes);
         count += kept_here;
         alike_count = count;
     }
-    kept.blocks = blocks;
+    numbers += separators.count();
+    kept.blocks = static_cast<std::size_t>(block - from) / simd::block_bytes;
+    kept.in_blocks = count;
     kept.count = std::min(count, player.count);
     kept.before_stop = kept.count;
-    if (controls != 0 || faults || !check.clean()) {
+    if (!controls.clean() || faults || !check.clean()) {
         return {.number_text = false};
     }
     // The last paired number's last digit: the last digit whose next byte is alike too.
@@ -632,8 +650,8 @@ pair_kept_numbers(const unsigned char* player, const unsigned char* player_end, 
         return {};
     }
     return {.count = pairs.count,
-            .player_end = place_of_kept<Searches>(player, pair.player, pairs.last_digit) + 1,
-            .answer_end = place_of_kept<Searches>(answer, pair.answer, pairs.last_digit) + 1,
+            .player_end = place_of_spaced_kept<Searches>(player, pair.player, pairs.last_digit) + 1,
+            .answer_end = place_of_spaced_kept<Searches>(answer, pair.answer, pairs.last_digit) + 1,
             .whole = pairs.whole};
 }
 

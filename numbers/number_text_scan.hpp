@@ -337,6 +337,182 @@ struct kept_text_check_of<kernel_level::avx512> {
 template <kernel_level Level>
 using kept_text_check = typename number_detail::kept_text_check_of<Level>::type;
 
+// ---- The steps of keeping a stretch of spaced number text, where each byte up to ' ' is taken for
+// white space and each run's first byte is kept, raised to ' '.
+
+namespace number_detail {
+
+template <kernel_level Level>
+[[gnu::always_inline]] inline std::uint64_t spaced_keep_by_compares(const unsigned char* block)
+{
+    const simd::lanes<Level> space = simd::block<Level>(block).in_range(0, ' ' + 1);
+    const simd::lanes<Level> space_before = simd::block<Level>(block - 1).in_range(0, ' ' + 1);
+    return ~(space & space_before).bits();
+}
+
+// Control bytes, below ' ' and not white space, gathered by compares.
+template <kernel_level Level>
+class control_check_by_compares {
+public:
+    [[gnu::always_inline]] void add(const simd::block<Level>& bytes)
+    {
+        found_ |= and_not(bytes.in_range(0, ' '), bytes.in_range(0x09, 5)).bits();
+    }
+    [[nodiscard]] bool clean() const { return found_ == 0; }
+
+private:
+    std::uint64_t found_ = 0;
+};
+
+// The kept white space runs of blocks of kept bytes, counted by the population count of each.
+template <kernel_level Level>
+class separator_count_by_compares {
+public:
+    [[gnu::always_inline]] void add(const simd::block<Level>& kept)
+    {
+        count_ += static_cast<unsigned>(std::popcount(kept.equal(' ').bits()));
+    }
+    [[nodiscard]] std::uint64_t count() const { return count_; }
+
+private:
+    std::uint64_t count_ = 0;
+};
+
+#if defined(__x86_64__)
+// A byte and the one before it both white space where their maximum is: the keep mask comes
+// straight from one compare into a mask register, which the compress reads, and no mask goes
+// through a general register.
+[[KERNEL_TARGET_AVX512]] inline std::uint64_t spaced_keep_avx512(const unsigned char* block)
+{
+    return _mm512_cmpgt_epu8_mask(_mm512_max_epu8(_mm512_loadu_si512(block), _mm512_loadu_si512(block - 1)),
+                                  _mm512_set1_epi8(' '));
+}
+
+// For each low nibble, all bits where both the bytes 0x0_ and 0x1_ with it are control bytes, and
+// 0x10 where only 0x1_ is: 0x09 to 0x0D are white space.
+constexpr simd::nibble_table make_control_nibbles()
+{
+    std::array<unsigned char, 16> entries{};
+    for (unsigned low = 0; low < 16; ++low) {
+        entries[low] = is_space(low) ? 0x10 : 0xFF;
+    }
+    return simd::nibble_table::repeated(entries);
+}
+
+inline constexpr simd::nibble_table control_nibbles = make_control_nibbles();
+
+// The control bytes gathered in the vector's bytes. A saturating add of 0x60 keeps a byte below ' '
+// below 0x80 with its low five bits, and gives every other byte its high bit, which the shuffle
+// looks up as zero; the entry of a byte's low nibble, and its bit 0x10, then tell a control byte.
+class control_check_avx512 {
+public:
+    [[KERNEL_TARGET_AVX512]] control_check_avx512() : found_(_mm512_setzero_si512()) {}
+
+    [[KERNEL_TARGET_AVX512]] void add(const simd::avx512_block& bytes)
+    {
+        constexpr int or_and = 0xF8; // a | (b & c) as ternary logic
+        const __m512i below_space = _mm512_adds_epu8(bytes.bytes, _mm512_set1_epi8(0x60));
+        found_ = _mm512_ternarylogic_epi64(
+            found_, _mm512_shuffle_epi8(_mm512_load_si512(control_nibbles.entries.data()), below_space), below_space,
+            or_and);
+    }
+    [[nodiscard, KERNEL_TARGET_AVX512]] bool clean() const { return _mm512_test_epi8_mask(found_, found_) == 0; }
+
+private:
+    __m512i found_;
+};
+
+// The separators counted in byte lanes, each block's ' ' lanes taken from them, and summed once.
+class separator_count_avx512 {
+public:
+    [[KERNEL_TARGET_AVX512]] separator_count_avx512() : lanes_(_mm512_setzero_si512()) {}
+
+    [[KERNEL_TARGET_AVX512]] void add(const simd::avx512_block& kept)
+    {
+        lanes_ = _mm512_mask_sub_epi8(lanes_, _mm512_cmpeq_epi8_mask(kept.bytes, _mm512_set1_epi8(' ')), lanes_,
+                                      _mm512_set1_epi8(-1));
+    }
+    [[nodiscard, KERNEL_TARGET_AVX512]] std::uint64_t count() const
+    {
+        // The sums stored and added: the reduction's intrinsic leaves g++ 12 warning of its own
+        // undefined operand.
+        alignas(simd::block_bytes) std::array<std::uint64_t, 8> sums{};
+        _mm512_store_si512(sums.data(), _mm512_sad_epu8(lanes_, _mm512_setzero_si512()));
+        std::uint64_t count = 0;
+        for (const std::uint64_t sum : sums) {
+            count += sum;
+        }
+        return count;
+    }
+
+private:
+    __m512i lanes_;
+};
+
+// Whether a lane is neither alike nor zero, by one test of both masks in their registers.
+[[KERNEL_TARGET_AVX512]] inline bool kept_bytes_differ_avx512(const simd::avx512_block& kept,
+                                                              const simd::avx512_block& other)
+{
+    return _kortestc_mask64_u8(_mm512_cmpeq_epi8_mask(kept.bytes, other.bytes),
+                               _mm512_testn_epi8_mask(kept.bytes, kept.bytes)) == 0;
+}
+#endif
+
+template <kernel_level Level>
+struct spaced_steps_of {
+    using control_check = control_check_by_compares<Level>;
+    using separator_count = separator_count_by_compares<Level>;
+};
+
+#if defined(__x86_64__)
+template <>
+struct spaced_steps_of<kernel_level::avx512> {
+    using control_check = control_check_avx512;
+    using separator_count = separator_count_avx512;
+};
+#endif
+
+} // namespace number_detail
+
+// The keep mask of the 64 bytes at `block`, whose byte before is readable: all but white space
+// right after white space.
+template <kernel_level Level>
+[[gnu::always_inline]] inline std::uint64_t spaced_keep(const unsigned char* block)
+{
+#if defined(__x86_64__)
+    if constexpr (Level == kernel_level::avx512) {
+        return number_detail::spaced_keep_avx512(block);
+    } else
+#endif
+    {
+        return number_detail::spaced_keep_by_compares<Level>(block);
+    }
+}
+
+// Gathers the control bytes of blocks, which spaced text takes for white space: add(bytes) for
+// each, clean() where none held one.
+template <kernel_level Level>
+using control_check = typename number_detail::spaced_steps_of<Level>::control_check;
+
+// Counts the ' ' bytes of blocks of kept bytes: add(kept) for each, count() of all; no more than
+// 255 blocks.
+template <kernel_level Level>
+using separator_count = typename number_detail::spaced_steps_of<Level>::separator_count;
+
+// Whether a block of kept bytes, zeros past its kept bytes, differs from `other` at a kept byte.
+template <kernel_level Level>
+[[gnu::always_inline]] inline bool kept_bytes_differ(const simd::block<Level>& kept, const simd::block<Level>& other)
+{
+#if defined(__x86_64__)
+    if constexpr (Level == kernel_level::avx512) {
+        return number_detail::kept_bytes_differ_avx512(kept, other);
+    } else
+#endif
+    {
+        return (~kept.equal(other).bits() & ~kept.equal(0).bits()) != 0;
+    }
+}
+
 // Returns the first position in [position, end) that is not the digit 0, or `end`.
 template <kernel_level Level = baseline_number_kernel_level>
 [[gnu::always_inline]] inline const unsigned char* skip_zero_digits(const unsigned char* position,

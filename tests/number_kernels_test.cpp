@@ -330,6 +330,91 @@ TEST(NumberKernels, KeptTextCheckFindsEveryFaultAtEveryLane)
     }
 }
 
+// Every byte value at every lane of a block, and in the byte before it, among digits and among
+// white space: the keep mask of spaced text keeps each byte but white space (every byte up to
+// ' ') right after white space, and the check of control bytes finds exactly the bytes below ' '
+// that are not white space.
+TEST(NumberKernels, SpacedTextStepsTellEveryByteAtEveryLane)
+{
+    for (const number_kernels& kernels : runnable_number_kernels()) {
+        for (const unsigned char background : {static_cast<unsigned char>('5'), static_cast<unsigned char>(' ')}) {
+            for (std::size_t lane = 0; lane <= 64; ++lane) {
+                for (unsigned value = 0; value < 256; ++value) {
+                    // The block starts at byte 1; lane 64 is the byte before it.
+                    std::array<unsigned char, 65> bytes{};
+                    bytes.fill(background);
+                    bytes[lane == 64 ? 0 : lane + 1] = static_cast<unsigned char>(value);
+                    const unsigned char* const block = bytes.data() + 1;
+                    std::uint64_t expected_keep = 0;
+                    for (std::size_t index = 0; index < 64; ++index) {
+                        const bool spaces = block[index] <= ' ' && block[index - 1] <= ' ';
+                        expected_keep |= std::uint64_t{spaces ? 0U : 1U} << index;
+                    }
+                    const std::string where = std::string(name_of(kernels.level)) + " byte " + std::to_string(value) +
+                                              " at lane " + std::to_string(lane) + " among " +
+                                              std::to_string(background);
+                    ASSERT_EQ(kernels.spaced_keep(block), expected_keep) << where;
+                    if (lane != 64) {
+                        ASSERT_EQ(kernels.control_bytes_found(block), value < ' ' && !is_space(value)) << where;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Kept bytes of up to the most blocks a stretch takes, all ' ' (so that each lane counts once a
+// block) or ' ' among digits, signs and the zeros past the kept bytes: the count of separators
+// counts every ' ' and nothing else.
+TEST(NumberKernels, SeparatorCountCountsEverySpaceOfEveryBlock)
+{
+    constexpr std::size_t most_blocks = 64;
+    std::mt19937_64 random(5);
+    std::vector<unsigned char> mixed(most_blocks * 64);
+    const std::string kinds{' ', '5', '+', '\0', '!', '\xff'};
+    for (unsigned char& byte : mixed) {
+        byte = static_cast<unsigned char>(kinds[random() % kinds.size()]);
+    }
+    const std::vector<unsigned char> spaces(most_blocks * 64, ' ');
+    for (const number_kernels& kernels : runnable_number_kernels()) {
+        for (const std::vector<unsigned char>* kept :
+             std::array<const std::vector<unsigned char>*, 2>{&mixed, &spaces}) {
+            for (const std::size_t blocks : {std::size_t{1}, std::size_t{2}, std::size_t{17}, most_blocks}) {
+                const auto expected = static_cast<std::uint64_t>(
+                    std::count(kept->begin(), kept->begin() + static_cast<std::ptrdiff_t>(blocks * 64), ' '));
+                EXPECT_EQ(kernels.separators_counted(kept->data(), blocks), expected)
+                    << name_of(kernels.level) << ", " << blocks << " blocks";
+            }
+        }
+    }
+}
+
+// A block of kept bytes, zeros past its last kept byte, against another that differs from it at one
+// lane, every lane before, at and after the kept bytes' end, by a byte next to it in value or by a
+// zero: a difference counts only at a kept byte.
+TEST(NumberKernels, KeptBytesDifferOnlyAtAKeptByte)
+{
+    for (const number_kernels& kernels : runnable_number_kernels()) {
+        for (const std::size_t kept_count : {0U, 1U, 31U, 63U, 64U}) {
+            std::array<unsigned char, 64> kept{};
+            for (std::size_t index = 0; index < kept_count; ++index) {
+                kept[index] = index % 7 == 3 ? ' ' : static_cast<unsigned char>('0' + index % 10);
+            }
+            EXPECT_FALSE(kernels.kept_bytes_differ(kept.data(), kept.data())) << kept_count << " kept";
+            for (std::size_t lane = 0; lane < 64; ++lane) {
+                for (const int change : {1, -1, 0x80, 0}) {
+                    std::array<unsigned char, 64> other = kept;
+                    other[lane] = static_cast<unsigned char>(change == 0 ? 0 : kept[lane] + change);
+                    const bool expected = lane < kept_count && other[lane] != kept[lane];
+                    ASSERT_EQ(kernels.kept_bytes_differ(kept.data(), other.data()), expected)
+                        << name_of(kernels.level) << ", " << kept_count << " kept, lane " << lane << " changed by "
+                        << change;
+                }
+            }
+        }
+    }
+}
+
 TEST(NumberKernels, SkipZeroDigitsLikePlainAroundVectorEdges)
 {
     for (const number_kernels& kernels : runnable_number_kernels()) {
@@ -744,6 +829,35 @@ TEST(NumberComparisonLevels, OneByteChangedAtEveryPlaceOfSpacedNumbers)
                 }
             }
         }
+    }
+}
+
+// Two-digit numbers each ending a block of its own white space, laid out otherwise on the two
+// sides, through many more blocks than a stretch may take: each block keeps two digits and a
+// separator in the same lanes, which a count in byte lanes must not take past 255 blocks; the
+// same with one digit changed at places far on, where the step told counts every number before.
+TEST(NumberComparisonLevels, NumbersEachInABlockOfWhiteSpaceSpanManyStretches)
+{
+    std::mt19937_64 random(19);
+    std::vector<std::string> numbers;
+    for (std::size_t index = 0; index < 1000; ++index) {
+        numbers.push_back(std::to_string(10 + random() % 90));
+    }
+    const auto spaced = [](const std::vector<std::string>& written_numbers, const std::string& gap) {
+        std::string text;
+        for (const std::string& number : written_numbers) {
+            text += number + gap;
+        }
+        return text;
+    };
+    const std::string player = spaced(numbers, std::string(62, ' '));
+    const std::string answer_gap = "\r\n" + std::string(60, '\t');
+    expect_levels_agree(player, spaced(numbers, answer_gap), "the same numbers");
+    // Past the first stretches, where one that took more than 255 blocks would count its numbers.
+    for (const std::size_t changed_at : {560U, 600U, 640U, 700U}) {
+        std::vector<std::string> changed = numbers;
+        changed[changed_at].back() = changed[changed_at].back() == '9' ? '8' : '9';
+        expect_levels_agree(player, spaced(changed, answer_gap), "number " + std::to_string(changed_at) + " changed");
     }
 }
 
