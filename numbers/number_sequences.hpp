@@ -940,9 +940,10 @@ struct number_searches {
     // Whether numbers laid out otherwise are paired a stretch at a time: only where a block is
     // compressed in one instruction does that cost less than the pairing of 64 bytes at a time.
     static constexpr bool keeps_stretches = Level == kernel_level::avx512;
-    // Elsewhere, stretches laid out alike but for the lengths of white space runs are paired by
-    // comparing their bytes in place.
-    static constexpr bool pairs_alike_stretches = !keeps_stretches;
+    // Whether stretches laid out alike but for the lengths of white space runs are paired by
+    // comparing their bytes in place. At SSE2 and SSSE3 that pairs one number a line against ten a
+    // line 40% faster, but costs their pass over identical numbers 3%.
+    static constexpr bool pairs_alike_stretches = Level == kernel_level::plain || Level == kernel_level::avx2;
     // Direct calls, which the level's flattened entry inlines whole: a call through a pointer is
     // resolved only after the flattening and leaves the blocks' operations out of line.
     [[gnu::always_inline]] static std::size_t find_stop(const unsigned char* player, const unsigned char* answer,
