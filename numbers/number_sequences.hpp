@@ -739,6 +739,121 @@ template <class Searches>
     return paired;
 }
 
+// Where both sides hold the same numbers and differ only in the lengths of their runs of white
+// space, as one number a line against ten a line does, their bytes are alike (the same, or white
+// space on both) at one distance apart from run to run, and the distance changes only where one
+// side's run ends before the other's. A stretch of each side is compared 64 bytes at a time at
+// that distance, and where a run ends first, the side still in white space moves on to its next
+// text; the blocks' places follow from the comparison alone, and a block that is alike whole
+// waits for nothing. The stretch stops at the first difference of another kind, at the player's
+// first byte that takes a step of another kind (a byte that is not number text, or a sign without
+// a digit after it), or near the buffers' ends. Its numbers are counted by the starts of the
+// player's runs of digits; one is paired where the byte after its last digit lies before the stop.
+struct alike_stretch {
+    std::uint64_t count = 0;
+    const unsigned char* player_end = nullptr; // past the last pair's last digit
+    const unsigned char* answer_end = nullptr;
+};
+
+// Past the last digit of the last number whose last digit and the byte after it lie before
+// `limit`: the stretch holds one.
+inline const unsigned char* last_number_end(const unsigned char* limit)
+{
+    const unsigned char* end = limit - 1;
+    while (!is_digit(end[-1]) || is_digit(end[0])) {
+        --end;
+    }
+    return end;
+}
+
+// Where a block's first byte at `from` or later that is not white space lies, 64 when there is none.
+[[gnu::always_inline]] inline std::size_t next_text_in_block(std::uint64_t space, unsigned from)
+{
+    return std::min(simd::block_bytes, std::size_t{from} + static_cast<unsigned>(std::countr_zero(~space >> from)));
+}
+
+template <class Searches>
+[[gnu::always_inline]] inline alike_stretch
+pair_alike_stretch(const unsigned char* player, const unsigned char* player_end, const unsigned char* answer,
+                   const unsigned char* answer_end)
+{
+    constexpr std::uint64_t last_bit = std::uint64_t{1} << 63U;
+    std::uint64_t numbers = 0;
+    std::uint64_t digit_before = 0;
+    // Whether the bytes before both places are white space: at the start, both stand at the start of
+    // a step, whose white space is skipped.
+    std::uint64_t spaces_before = 1;
+    unsigned limit = 0;
+    // The player's byte after a block is read to tell whether a sign at its end has a digit after it.
+    while (player_end - player > std::ptrdiff_t{simd::block_bytes} &&
+           answer_end - answer >= std::ptrdiff_t{simd::block_bytes}) {
+        const number_text_bits bits = Searches::classify(player);
+        const std::uint64_t player_space = ~(bits.digit | bits.sign | bits.other);
+        const std::uint64_t answer_space = Searches::space_bytes(answer);
+        const std::uint64_t both_space = player_space & answer_space;
+        const std::uint64_t unlike = ~(Searches::equal_bytes(player, answer) | both_space);
+        const std::uint64_t digit_after = (bits.digit >> 1U) | (is_digit(player[simd::block_bytes]) ? last_bit : 0U);
+        const std::uint64_t stops = bits.other | (bits.sign & ~digit_after);
+        const std::uint64_t digit_starts = bits.digit & ~((bits.digit << 1U) | digit_before);
+        if ((unlike | stops) == 0) {
+            numbers += static_cast<unsigned>(std::popcount(digit_starts));
+            digit_before = bits.digit >> 63U;
+            spaces_before = both_space >> 63U;
+            player += simd::block_bytes;
+            answer += simd::block_bytes;
+            continue;
+        }
+        const auto first_unlike = static_cast<unsigned>(std::countr_zero(unlike));
+        const auto first_stop = static_cast<unsigned>(std::countr_zero(stops));
+        // One side's run of white space ended before the other's: the byte before is white space on
+        // both, and the one here on one side only.
+        const bool run_ended =
+            first_unlike < first_stop &&
+            ((((both_space << 1U) | spaces_before) & (player_space | answer_space)) >> first_unlike & 1U) != 0;
+        if (!run_ended) {
+            limit = std::min(first_unlike, first_stop);
+            numbers += static_cast<unsigned>(std::popcount(digit_starts & ((std::uint64_t{1} << limit) - 1U)));
+            break;
+        }
+        numbers += static_cast<unsigned>(std::popcount(digit_starts & ((std::uint64_t{1} << first_unlike) - 1U)));
+        digit_before = 0;
+        spaces_before = 1;
+        player += next_text_in_block(player_space, first_unlike);
+        answer += next_text_in_block(answer_space, first_unlike);
+    }
+    // A number whose digits reach the stop may run on past it.
+    if (numbers != 0 && is_digit(player[std::ptrdiff_t{limit} - 1])) {
+        --numbers;
+    }
+    if (numbers == 0) {
+        return {};
+    }
+    return {
+        .count = numbers, .player_end = last_number_end(player + limit), .answer_end = last_number_end(answer + limit)};
+}
+
+// Pairs numbers a stretch at a time as pair_alike_stretch does, from `player` and `answer` on, and
+// moves both past the last pair, which becomes `last`. Gives whether it paired any.
+template <class Searches>
+[[gnu::always_inline]] inline bool pass_alike_stretch(const unsigned char*& player, const unsigned char* player_end,
+                                                      const unsigned char*& answer, const unsigned char* answer_end,
+                                                      last_equal_number& last)
+{
+    if constexpr (Searches::pairs_alike_stretches) {
+        const alike_stretch stretch = pair_alike_stretch<Searches>(player, player_end, answer, answer_end);
+        if (stretch.count == 0) {
+            return false;
+        }
+        const unsigned length = number_text_length(player, stretch.player_end);
+        player = stretch.player_end;
+        answer = stretch.answer_end;
+        last = {.text = player - length, .length = length, .count = last.count + stretch.count};
+        return true;
+    } else {
+        return false;
+    }
+}
+
 // Pairs the numbers of the two sides while their texts are the same: each pair is a step in
 // which both sides read the same number and all tests pass. Stretches of each side pair many
 // numbers at once, longer while they agree whole; 64 bytes of each are paired at a time where a
@@ -761,7 +876,8 @@ template <class Searches>
     const unsigned char* answer_after_last = answer_at;
     kept_number_pair stretches;
     for (;;) {
-        if (pass_kept_stretches<Searches>(player_at, player.end(), answer_at, answer.end(), stretches, last)) {
+        if (pass_kept_stretches<Searches>(player_at, player.end(), answer_at, answer.end(), stretches, last) ||
+            pass_alike_stretch<Searches>(player_at, player.end(), answer_at, answer.end(), last)) {
             answer_after_last = answer_at;
         }
         if (player_at >= player_windows_end || answer_at >= answer_windows_end) {
@@ -842,6 +958,10 @@ struct number_searches {
     // Whether numbers laid out otherwise are paired a stretch at a time: only where a block is
     // compressed in one instruction does that cost less than the pairing of 64 bytes at a time.
     static constexpr bool keeps_stretches = Level == kernel_level::avx512;
+    // Whether stretches laid out alike but for the lengths of white space runs are paired by
+    // comparing their bytes in place. At SSE2 and SSSE3 that pairs one number a line against ten a
+    // line 40% faster, but costs their pass over identical numbers 3%.
+    static constexpr bool pairs_alike_stretches = Level == kernel_level::plain || Level == kernel_level::avx2;
     // Direct calls, which the level's flattened entry inlines whole: a call through a pointer is
     // resolved only after the flattening and leaves the blocks' operations out of line.
     [[gnu::always_inline]] static std::size_t find_stop(const unsigned char* player, const unsigned char* answer,

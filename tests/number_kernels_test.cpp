@@ -3,6 +3,7 @@
 #include "numbers/number_comparison.hpp"
 #include "numbers/number_read.hpp"
 #include "numbers/number_text_scan.hpp"
+#include "simd/block.hpp"
 #include "support/memory_source.hpp"
 #include "support/number_kernels.hpp"
 #include "support/sequence_rules.hpp"
@@ -892,6 +893,45 @@ TEST(NumberComparisonLevels, NumbersJoinedBySignsAmongSpacedNumbers)
         const std::string name = "joined number " + std::to_string(index);
         expect_levels_agree(written(joined, 1, random), written(joined, 10, random), name);
         expect_levels_agree(written(joined, 10, random), written(joined, 0, random), name + ", any white space");
+    }
+}
+
+// Numbers one a line against the same numbers with other white space of the same length, so that
+// the sides are alike at one distance apart from the first number on, then one feature on each
+// side that puts its first byte at every place of a block: a sign alone, one with a digit after
+// it or joined to a number, a number reaching over a block's end, text that is not a number, a
+// digit that differs, and a run of white space longer on one side, ending anywhere up to past the
+// next block, before a number that is the same or not.
+TEST(NumberComparisonLevels, FeaturesAtEveryPlaceOfAlikeStretches)
+{
+    struct feature {
+        std::string player;
+        std::string answer;
+    };
+    std::vector<feature> features{
+        {"-", "-"}, {"+", "+"}, {"-5", "-5"},  {"4-21", "4-21"}, {"+4+2", "+4+2"}, {"123456789", "123456789"},
+        {"x", "x"}, {"5", "6"}, {"45", "4 5"}, {"-", "- "},      {"3", "+3"}};
+    for (const std::size_t run : std::initializer_list<std::size_t>{1, 2, 62, 63, 64, 65, 66, 127, 130}) {
+        features.push_back({"6", std::string(run, ' ') + "6"});
+        features.push_back({std::string(run, '\t') + "6", "6"});
+        features.push_back({"6", std::string(run, '\r') + "7"});
+    }
+    for (std::size_t place = 0; place < 2 * simd::block_bytes; ++place) {
+        // The first number's length sets the feature's place; the rest are one digit each.
+        const std::string before = std::string(1 + place % 2, '8') + "\n" + repeated("7\n", place / 2);
+        const std::string after = "\n" + repeated("9\n", 80);
+        std::string answer_before = before;
+        std::string answer_after = after;
+        std::replace(answer_before.begin(), answer_before.end(), '\n', ' ');
+        std::replace(answer_after.begin(), answer_after.end(), '\n', '\t');
+        for (const feature& each : features) {
+            const std::string player = before + each.player + after;
+            const std::string answer = answer_before + each.answer + answer_after;
+            const std::string name =
+                "'" + each.player + "' against '" + each.answer + "' at byte " + std::to_string(before.size());
+            expect_levels_agree(player, answer, name);
+            expect_levels_agree(answer, player, name + ", sides swapped");
+        }
     }
 }
 
