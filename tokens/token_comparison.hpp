@@ -612,6 +612,14 @@ template <kernel_level Level>
     return starts;
 }
 
+// The level whose blocks judge four pairs at once. At 512 bits, the 256-bit halves: the
+// judgement is some twenty masks combined in general registers, and the 512-bit compares' masks
+// take longer to get there than two halves' byte masks do, which ran the pass slower.
+constexpr kernel_level four_pairs_level(kernel_level level)
+{
+    return level == kernel_level::avx512 ? kernel_level::avx2 : level;
+}
+
 // Passes the four pairs after the separators where the pass stands when four_pairs_accepted
 // takes them all, with the same separators before each where the spacing counts them; gives
 // whether it did. Each buffer holds 128 bytes from there.
@@ -626,7 +634,7 @@ template <kernel_level Level>
         return false;
     }
     const four_token_starts answer = four_token_starts_at<Level>(pass.answer);
-    if (!(four_pairs_accepted<Level>(player.tokens, answer.tokens, needed) & answer.held)) {
+    if (!(four_pairs_accepted<four_pairs_level(Level)>(player.tokens, answer.tokens, needed) & answer.held)) {
         return false;
     }
     if (spacing != token_spacing::tokens) {
