@@ -692,17 +692,19 @@ struct shared_prefix_pass {
         unsigned blocks_before_try = 0;
         while (player_end - pass.player >= reach && answer_end - pass.answer >= reach && is_space(pass.player[0]) &&
                is_space(pass.answer[0]) && (pass.player[0] == pass.answer[0] || spacing == token_spacing::tokens)) {
-            const std::uint64_t before_groups = pass.passed.count;
-            if (blocks_before_try != 0) {
-                --blocks_before_try;
-            } else if (stopped_in_groups_of_four<Level>(pass, player_end, answer_end, spacing, needed_in_slots)) {
-                blocks_before_try = blocks_between_tries;
-            }
-            // Groups passed leave the buffers' room, and the separators, to be seen again.
-            if (pass.passed.count != before_groups) {
-                continue;
-            }
             if (player_end - pass.player >= block_reach && answer_end - pass.answer >= block_reach) {
+                if (blocks_before_try != 0) {
+                    --blocks_before_try;
+                } else {
+                    const std::uint64_t before_groups = pass.passed.count;
+                    if (stopped_in_groups_of_four<Level>(pass, player_end, answer_end, spacing, needed_in_slots)) {
+                        blocks_before_try = blocks_between_tries;
+                    }
+                    // Groups passed leave the buffers' room, and the separators, to be seen again.
+                    if (pass.passed.count != before_groups) {
+                        continue;
+                    }
+                }
                 const std::uint64_t before = pass.passed.count;
                 pass_pairs_in_block<Level>(pass, spacing, needed_in_blocks);
                 if (pass.stopped) {
