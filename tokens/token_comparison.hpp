@@ -612,14 +612,6 @@ template <kernel_level Level>
     return starts;
 }
 
-// The level whose blocks judge four pairs at once. At 512 bits, the 256-bit halves: the
-// judgement is some twenty masks combined in general registers, and the 512-bit compares' masks
-// take longer to get there than two halves' byte masks do, which ran the pass slower.
-constexpr kernel_level four_pairs_level(kernel_level level)
-{
-    return level == kernel_level::avx512 ? kernel_level::avx2 : level;
-}
-
 // Passes the four pairs after the separators where the pass stands when four_pairs_accepted
 // takes them all, with the same separators before each where the spacing counts them; gives
 // whether it did. Each buffer holds 128 bytes from there.
@@ -634,7 +626,7 @@ template <kernel_level Level>
         return false;
     }
     const four_token_starts answer = four_token_starts_at<Level>(pass.answer);
-    if (!(four_pairs_accepted<four_pairs_level(Level)>(player.tokens, answer.tokens, needed) & answer.held)) {
+    if (!(four_pairs_accepted<Level>(player.tokens, answer.tokens, needed) & answer.held)) {
         return false;
     }
     if (spacing != token_spacing::tokens) {
@@ -734,14 +726,20 @@ struct shared_prefix_pass {
     }
 };
 
+// The levels with a pass of their own over pairs by their shared prefix. 512 bits is served by
+// the 256-bit pass, which ran faster: the pass combines its masks in general registers, so the
+// wider compares save little, and moving their masks there costs more.
+inline constexpr std::array shared_prefix_levels{kernel_level::plain, kernel_level::sse2, kernel_level::ssse3,
+                                                 kernel_level::avx2, kernel_level::neon};
+
 template <kernel_level Level>
 [[gnu::always_inline]] inline pairs_passed pass_pairs_by_shared_prefix(input_stream& player, input_stream& answer,
                                                                        token_spacing spacing,
                                                                        const shared_fraction_digits& needed)
 {
-    return simd::level_entry<Level>::template call<shared_prefix_pass, pairs_passed, input_stream&, input_stream&,
-                                                   token_spacing, const shared_fraction_digits&>(player, answer,
-                                                                                                 spacing, needed);
+    return simd::level_entry<simd::serving_level(Level, shared_prefix_levels)>::template call<
+        shared_prefix_pass, pairs_passed, input_stream&, input_stream&, token_spacing, const shared_fraction_digits&>(
+        player, answer, spacing, needed);
 }
 
 // After a pair accepted, judges on the pairs of short numbers that follow, each parted from
