@@ -716,6 +716,48 @@ TEST(TokenRules, JudgeEachPairOfFourAtOnceAsTheModelDoes)
     expect_judged_as_model_among_reals(cases, 8, short_rows);
 }
 
+// Where the spacing tells a separator apart among short reals that four pairs at once take, the
+// pass stops there: the separator falls at each place of a group and between one group and the
+// next, with groups taken before and after it in one run of the buffers.
+TEST(TokenRules, StopFourPairsAtOnceAtASeparatorTheSpacingTellsApart)
+{
+    const std::pair<token_spacing, checker_model::model_spacing> spacings[] = {
+        {token_spacing::exact, checker_model::model_spacing::exact},
+        {token_spacing::lines, checker_model::model_spacing::lines}};
+    const std::string row_output = std::string(short_rows.output).substr(0, 9);
+    const std::string row_answer = std::string(short_rows.answer).substr(0, 10);
+    constexpr std::size_t rows_after = 40;
+    at_every_kernel_level([&](kernel_level level) {
+        for (const auto& [real_spacing, model_spacing] : spacings) {
+            token_setting_pair setting;
+            setting.real.spacing = real_spacing;
+            setting.model.spacing = model_spacing;
+            setting.real.pair = pair_settings("1e-6", nullptr);
+            setting.model.pair = model_settings("1e-6", nullptr);
+            for (std::size_t rows = 0; rows != 16; ++rows) {
+                for (std::size_t width = 0; width != 8; ++width) {
+                    std::string player = "3.00000001" + std::string(width, '0') + "\n";
+                    std::string answer = "3.0" + std::string(width, '0') + "\n";
+                    for (std::size_t row = 0; row != rows; ++row) {
+                        player += short_rows.output;
+                        answer += short_rows.answer;
+                    }
+                    player += row_output + " ";
+                    answer += row_answer + "\n";
+                    for (std::size_t row = 0; row != rows_after; ++row) {
+                        player += short_rows.output;
+                        answer += short_rows.answer;
+                    }
+                    EXPECT_EQ(described(judged(player, answer, setting.real, {}, 4096)),
+                              described(checker_model::compare_token_files(player, answer, setting.model)))
+                        << "a space against a line feed after " << rows << " rows and a lead " << width
+                        << " bytes wider, spacing " << static_cast<int>(real_spacing) << ", " << name_of(level);
+                }
+            }
+        }
+    });
+}
+
 // Four pairs at once must take the common rows whole, and take no group whose pairs are not
 // each accepted by the model: each case in each slot of a group of the short rows.
 TEST(TokenRules, TakeFourPairsAtOnceOnlyWhereEachIsAccepted)

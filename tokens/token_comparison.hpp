@@ -630,7 +630,7 @@ template <kernel_level Level>
         return false;
     }
     if (spacing != token_spacing::tokens) {
-        for (std::size_t token = 1; token != player.tokens.at.size(); ++token) {
+        for (std::size_t token = 0; token != player.tokens.at.size(); ++token) {
             if (player.tokens.at[token][-1] != answer.tokens.at[token][-1]) {
                 return false;
             }
@@ -640,6 +640,23 @@ template <kernel_level Level>
     pass.player = player.after;
     pass.answer = answer.after;
     return true;
+}
+
+// Passes groups of four pairs while passed_four_pairs takes them and each buffer holds 128 bytes
+// from the separators: a loop of its own, so that its constants stay in registers from one
+// group to the next. Gives whether it stopped at a group not taken.
+template <kernel_level Level>
+[[gnu::always_inline]] inline bool stopped_in_groups_of_four(prefix_pass& pass, const unsigned char* player_end,
+                                                             const unsigned char* answer_end, token_spacing spacing,
+                                                             const slot_thresholds& needed)
+{
+    constexpr std::ptrdiff_t block_reach = 2 * std::ptrdiff_t{simd::block_bytes};
+    while (player_end - pass.player >= block_reach && answer_end - pass.answer >= block_reach) {
+        if (!passed_four_pairs<Level>(pass, spacing, needed)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // From where both streams stand before one byte of white space each that the spacing accepts,
@@ -670,10 +687,15 @@ struct shared_prefix_pass {
             if (player_end - pass.player >= block_reach && answer_end - pass.answer >= block_reach) {
                 if (blocks_before_try != 0) {
                     --blocks_before_try;
-                } else if (passed_four_pairs<Level>(pass, spacing, needed_in_slots)) {
-                    continue;
                 } else {
-                    blocks_before_try = blocks_between_tries;
+                    const std::uint64_t before_groups = pass.passed.count;
+                    if (stopped_in_groups_of_four<Level>(pass, player_end, answer_end, spacing, needed_in_slots)) {
+                        blocks_before_try = blocks_between_tries;
+                    }
+                    // Groups passed leave the buffers' room, and the separators, to be seen again.
+                    if (pass.passed.count != before_groups) {
+                        continue;
+                    }
                 }
                 const std::uint64_t before = pass.passed.count;
                 pass_pairs_in_block<Level>(pass, spacing, needed_in_blocks);
@@ -704,14 +726,20 @@ struct shared_prefix_pass {
     }
 };
 
+// The levels with a pass of their own over pairs by their shared prefix. 512 bits is served by
+// the 256-bit pass, which ran faster: the pass combines its masks in general registers, so the
+// wider compares save little, and moving their masks there costs more.
+inline constexpr std::array shared_prefix_levels{kernel_level::plain, kernel_level::sse2, kernel_level::ssse3,
+                                                 kernel_level::avx2, kernel_level::neon};
+
 template <kernel_level Level>
 [[gnu::always_inline]] inline pairs_passed pass_pairs_by_shared_prefix(input_stream& player, input_stream& answer,
                                                                        token_spacing spacing,
                                                                        const shared_fraction_digits& needed)
 {
-    return simd::level_entry<Level>::template call<shared_prefix_pass, pairs_passed, input_stream&, input_stream&,
-                                                   token_spacing, const shared_fraction_digits&>(player, answer,
-                                                                                                 spacing, needed);
+    return simd::level_entry<simd::serving_level(Level, shared_prefix_levels)>::template call<
+        shared_prefix_pass, pairs_passed, input_stream&, input_stream&, token_spacing, const shared_fraction_digits&>(
+        player, answer, spacing, needed);
 }
 
 // After a pair accepted, judges on the pairs of short numbers that follow, each parted from
