@@ -497,17 +497,6 @@ struct avx512_block {
     __m512i bytes;
 
     [[KERNEL_TARGET_AVX512]] explicit avx512_block(const unsigned char* at) : bytes(_mm512_loadu_si512(at)) {}
-    // The two halves joined by masked broadcasts: an insert, or a zero extension, leaves g++ 12
-    // warning of its own undefined operand.
-    [[KERNEL_TARGET_AVX512]] explicit avx512_block(const quarters& from)
-        : bytes(_mm512_mask_broadcast_i64x4(
-              _mm512_maskz_broadcast_i64x4(0x0F, _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(from.at[1]),
-                                                                     reinterpret_cast<const __m128i*>(from.at[0]))),
-              0xF0,
-              _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(from.at[3]),
-                                  reinterpret_cast<const __m128i*>(from.at[2]))))
-    {
-    }
     explicit avx512_block(const __m512i& held) : bytes(held) {}
     // The classes of the bytes of `looked_up`, as looks_up_nibbles tells: a constructor, so that
     // no 64-byte vector is returned by value, which code built for another level would take from

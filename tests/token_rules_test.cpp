@@ -776,13 +776,15 @@ TEST(TokenRules, TakeFourPairsAtOnceOnlyWhereEachIsAccepted)
     std::vector<block_case> cases(std::begin(block_cases), std::end(block_cases));
     cases.insert(cases.end(), std::begin(slot_cases), std::end(slot_cases));
     at_each_level([&]<kernel_level Level>(level_constant<Level> /*level*/) {
+        // As the pass takes them: a level without a pass of its own runs the one below.
+        constexpr kernel_level Serving = simd::serving_level(Level, token_detail::shared_prefix_levels);
         const std::string row_output = std::string(short_rows.output).substr(0, 9);
         const std::string row_answer = std::string(short_rows.answer).substr(0, 10);
         for (const auto& [absolute, relative] :
              {std::pair<const char*, const char*>{"1e-6", nullptr}, {nullptr, "1e-6"}, {"1e-6", "1e-6"}}) {
             const slot_thresholds needed{
                 shared_bytes_needed(shared_fraction_digits_for(pair_settings(absolute, relative)))};
-            EXPECT_TRUE(four_pairs_accepted<Level>(quarters_of(slots_of(std::vector<std::string>(4, row_output))),
+            EXPECT_TRUE(four_pairs_accepted<Serving>(quarters_of(slots_of(std::vector<std::string>(4, row_output))),
                                                    quarters_of(slots_of(std::vector<std::string>(4, row_answer))),
                                                    needed))
                 << "the short rows under " << (absolute ? absolute : "-") << " " << (relative ? relative : "-");
@@ -805,7 +807,7 @@ TEST(TokenRules, TakeFourPairsAtOnceOnlyWhereEachIsAccepted)
                 }
                 const std::string player_bytes = slots_of(outputs);
                 const std::string answer_bytes = slots_of(answers);
-                if (four_pairs_accepted<Level>(quarters_of(player_bytes), quarters_of(answer_bytes), needed)) {
+                if (four_pairs_accepted<Serving>(quarters_of(player_bytes), quarters_of(answer_bytes), needed)) {
                     EXPECT_TRUE(model_accepts && std::string(each.output) != each.answer)
                         << quoted_bytes(each.output) << " against " << quoted_bytes(each.answer) << " in slot " << slot;
                 }
