@@ -555,22 +555,33 @@ struct avx512_block {
     }
 };
 
-// A mask's population count, one instruction at this level.
+// Byte lanes raised by one under the mask: a masked subtract of all ones takes the mask where the
+// compare left it, while a population count would first move it to a general register and then
+// add it, three instructions an add.
 class avx512_counter {
 public:
     using lanes = avx512_lanes;
-    static constexpr unsigned adds_before_take = std::numeric_limits<unsigned>::max();
+    static constexpr unsigned adds_before_take = 255;
 
-    [[KERNEL_TARGET_AVX512]] void add(lanes counted) { count_ += static_cast<unsigned>(std::popcount(counted.mask)); }
-    std::uint64_t take()
+    [[KERNEL_TARGET_AVX512]] void add(lanes counted)
     {
-        const std::uint64_t count = count_;
-        count_ = 0;
-        return count;
+        lanes_ = _mm512_mask_sub_epi8(lanes_, counted.mask, lanes_, _mm512_set1_epi8(-1));
+    }
+    [[KERNEL_TARGET_AVX512]] std::uint64_t take()
+    {
+        // The halves extracted with a zeroing mask: g++ 12 warns of the unmasked extract, which the
+        // cast and _mm512_reduce_add_epi64 are made of, that its undefined merge source may be read.
+        const __m512i sums = _mm512_sad_epu8(lanes_, _mm512_setzero_si512());
+        const __m256i halves = _mm256_add_epi64(_mm512_maskz_extracti64x4_epi64(0xF, sums, 0),
+                                                _mm512_maskz_extracti64x4_epi64(0xF, sums, 1));
+        const __m128i quarters = _mm_add_epi64(_mm256_castsi256_si128(halves), _mm256_extracti128_si256(halves, 1));
+        lanes_ = _mm512_setzero_si512();
+        return static_cast<std::uint64_t>(_mm_cvtsi128_si64(quarters)) +
+               static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(quarters, quarters)));
     }
 
 private:
-    std::uint64_t count_ = 0;
+    __m512i lanes_{};
 };
 #endif
 
