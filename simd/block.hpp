@@ -583,6 +583,25 @@ public:
 private:
     __m512i lanes_{};
 };
+
+// A mask's population count. The lanes of a set made by shifting lanes across stand in a general
+// register, where the shift was made: a count there does not move them back to a mask register.
+class avx512_shifted_counter {
+public:
+    using lanes = avx512_lanes;
+    static constexpr unsigned adds_before_take = std::numeric_limits<unsigned>::max();
+
+    void add(lanes counted) { count_ += static_cast<unsigned>(std::popcount(counted.mask)); }
+    std::uint64_t take()
+    {
+        const std::uint64_t count = count_;
+        count_ = 0;
+        return count;
+    }
+
+private:
+    std::uint64_t count_ = 0;
+};
 #endif
 
 #if defined(__aarch64__)
@@ -704,6 +723,7 @@ template <kernel_level Level>
 struct level_types {
     using block = plain_block;
     using counter = plain_counter;
+    using shifted_counter = plain_counter;
 };
 
 #if defined(__x86_64__)
@@ -711,18 +731,21 @@ template <>
 struct level_types<kernel_level::sse2> {
     using block = sse2_block;
     using counter = sse2_counter;
+    using shifted_counter = sse2_counter;
 };
 
 template <>
 struct level_types<kernel_level::avx2> {
     using block = avx2_block;
     using counter = avx2_counter;
+    using shifted_counter = avx2_counter;
 };
 
 template <>
 struct level_types<kernel_level::avx512> {
     using block = avx512_block;
     using counter = avx512_counter;
+    using shifted_counter = avx512_shifted_counter;
 };
 #endif
 
@@ -731,6 +754,7 @@ template <>
 struct level_types<kernel_level::neon> {
     using block = neon_block;
     using counter = neon_counter;
+    using shifted_counter = neon_counter;
 };
 #endif
 
@@ -759,6 +783,11 @@ inline constexpr bool looks_up_nibbles = requires(const block<Level>& bytes, con
 // its byte lanes wrap.
 template <kernel_level Level>
 using lane_counter = typename level_types<serving_level(Level, block_levels)>::counter;
+
+// A lane counter for sets made with shifted_in, which a level may count otherwise than the sets
+// that its compares give; take() every adds_before_take adds at least.
+template <kernel_level Level>
+using shifted_lane_counter = typename level_types<serving_level(Level, block_levels)>::shifted_counter;
 
 // White space: space, tab, LF, VT, FF and CR.
 template <class Block>
