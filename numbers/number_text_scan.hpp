@@ -35,11 +35,12 @@ struct number_text_bits {
     std::uint64_t other = 0; // neither white space, a sign nor a digit
 };
 
-// One round of 64 bytes of the search over identical bytes: the player's digits, signs and line
-// ends, as lanes for a count to add, and the bytes that are number text and the same on both sides.
+// One round of 64 bytes of the search over identical bytes: the player's digits and signs, its
+// signs and its line ends, as lanes for a count to add, and the bytes that are number text and the
+// same on both sides.
 template <kernel_level Level>
 struct number_text_round {
-    simd::lanes<Level> digit;
+    simd::lanes<Level> digit_or_sign;
     simd::lanes<Level> sign;
     simd::lanes<Level> newline;
     std::uint64_t go_on;
@@ -152,7 +153,7 @@ template <kernel_level Level>
 {
     const simd::block<Level> player_block(player);
     const simd::block<Level> classes(player_block, low_nibble_classes, high_nibble_classes);
-    return {.digit = classes.any_bits(digit_class),
+    return {.digit_or_sign = classes.any_bits(digit_class | sign_class),
             .sign = classes.any_bits(sign_class),
             .newline = player_block.equal('\n'),
             .go_on = (player_block.equal(simd::block<Level>(answer)) & classes.any_bits(text_classes)).bits()};
@@ -167,7 +168,7 @@ template <kernel_level Level>
     const simd::lanes<Level> digit = player_block.in_range('0', 10);
     const simd::lanes<Level> sign = player_block.equal('-') | player_block.equal('+');
     const simd::lanes<Level> text = digit | sign | simd::space_lanes(player_block);
-    return {.digit = digit,
+    return {.digit_or_sign = digit | sign,
             .sign = sign,
             .newline = player_block.equal('\n'),
             .go_on = (player_block.equal(simd::block<Level>(answer)) & text).bits()};
@@ -236,11 +237,11 @@ find_number_text_stop_counting(const unsigned char* player, const unsigned char*
             counted.end = index;
             return index + static_cast<std::size_t>(std::countr_zero(stops));
         }
-        // No sign is a digit: the signs and the digits that no digit or sign leads are one set.
-        const simd::lanes<Level> leading = round.digit | round.sign;
-        steps.add(round.sign | and_not(round.digit, shifted_in(leading, led_before)));
+        // The signs and the digits that no digit or sign leads: the signs and the digits or signs
+        // that none leads, as a sign counts wherever it stands.
+        steps.add(round.sign | and_not(round.digit_or_sign, shifted_in(round.digit_or_sign, led_before)));
         newlines.add(round.newline);
-        led_before = leading;
+        led_before = round.digit_or_sign;
         if (++adds == std::min(steps.adds_before_take, newlines.adds_before_take)) {
             number_detail::take_number_counts<Level>(steps, newlines, counted);
             adds = 0;
