@@ -280,11 +280,13 @@ TEST(NumberKernels, SearchesCountEveryStepAndLineEndOverManyRounds)
     constexpr std::size_t line_end_run = 300;
     constexpr std::size_t rounds = 300;
     constexpr std::size_t last_block = rounds * 64;
+    constexpr std::size_t signed_numbers_rounds = 16;
     std::vector<unsigned char> player(line_end_run, '\n');
     const std::string_view one_digit_line = "1\n";
     const std::string_view signed_numbers_line = "-12 +3\n";
     while (player.size() < last_block + 64) {
-        const std::string_view line = player.size() < last_block - 16 * 64 ? one_digit_line : signed_numbers_line;
+        const std::string_view line =
+            player.size() < last_block - signed_numbers_rounds * 64 ? one_digit_line : signed_numbers_line;
         player.insert(player.end(), line.begin(), line.end());
     }
     player.resize(last_block + 64);

@@ -155,7 +155,8 @@ TEST(InStepScan, CountsEveryComparedByteBeforeTheStopExactly)
 TEST(InStepScan, CountsTheLineEndsItPassesAndTheComparedBytesBetweenThem)
 {
     constexpr std::size_t line_end_run = 300;
-    constexpr std::size_t first_stop = 300 * 64;
+    constexpr std::size_t rounds = 300;
+    constexpr std::size_t first_stop = rounds * 64;
     std::mt19937 random(20261220);
     std::vector<unsigned char> bytes(line_end_run, '\n');
     std::uniform_int_distribution<int> low_byte(0x00, 0x7F);
