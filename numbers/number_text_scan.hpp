@@ -4,6 +4,7 @@
 #include "numbers/number_read.hpp"
 #include "simd/block.hpp"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -34,13 +35,15 @@ struct number_text_bits {
     std::uint64_t other = 0; // neither white space, a sign nor a digit
 };
 
-// One round of 64 bytes of the search over identical bytes: the player's digits, signs and line
-// ends, and the bytes that are number text and the same on both sides.
+// One round of 64 bytes of the search over identical bytes: the player's digits and signs, its
+// signs and its line ends, as lanes for a count to add, and the bytes that are number text and the
+// same on both sides.
+template <kernel_level Level>
 struct number_text_round {
-    std::uint64_t digit = 0;
-    std::uint64_t sign = 0;
-    std::uint64_t newline = 0;
-    std::uint64_t go_on = 0;
+    simd::lanes<Level> digit_or_sign;
+    simd::lanes<Level> sign;
+    simd::lanes<Level> newline;
+    std::uint64_t go_on;
 };
 
 // The number steps that a scan counted while it passed over identical bytes in whole rounds of
@@ -145,34 +148,35 @@ static_assert(lookup_gives_every_class(), "a class whose bytes differ in their h
 
 // One round of 64 bytes of the search over identical bytes, with the classes looked up.
 template <kernel_level Level>
-[[gnu::always_inline]] inline number_text_round round_by_lookup(const unsigned char* player,
-                                                                const unsigned char* answer)
+[[gnu::always_inline]] inline number_text_round<Level> round_by_lookup(const unsigned char* player,
+                                                                       const unsigned char* answer)
 {
     const simd::block<Level> player_block(player);
     const simd::block<Level> classes(player_block, low_nibble_classes, high_nibble_classes);
-    return {.digit = classes.any_bits(digit_class).bits(),
-            .sign = classes.any_bits(sign_class).bits(),
-            .newline = player_block.equal('\n').bits(),
+    return {.digit_or_sign = classes.any_bits(digit_class | sign_class),
+            .sign = classes.any_bits(sign_class),
+            .newline = player_block.equal('\n'),
             .go_on = (player_block.equal(simd::block<Level>(answer)) & classes.any_bits(text_classes)).bits()};
 }
 
 // The same round with the classes compared for.
 template <kernel_level Level>
-[[gnu::always_inline]] inline number_text_round round_by_compares(const unsigned char* player,
-                                                                  const unsigned char* answer)
+[[gnu::always_inline]] inline number_text_round<Level> round_by_compares(const unsigned char* player,
+                                                                         const unsigned char* answer)
 {
     const simd::block<Level> player_block(player);
     const simd::lanes<Level> digit = player_block.in_range('0', 10);
     const simd::lanes<Level> sign = player_block.equal('-') | player_block.equal('+');
     const simd::lanes<Level> text = digit | sign | simd::space_lanes(player_block);
-    return {.digit = digit.bits(),
-            .sign = sign.bits(),
-            .newline = player_block.equal('\n').bits(),
+    return {.digit_or_sign = digit | sign,
+            .sign = sign,
+            .newline = player_block.equal('\n'),
             .go_on = (player_block.equal(simd::block<Level>(answer)) & text).bits()};
 }
 
 template <kernel_level Level>
-[[gnu::always_inline]] inline number_text_round round_at(const unsigned char* player, const unsigned char* answer)
+[[gnu::always_inline]] inline number_text_round<Level> round_at(const unsigned char* player,
+                                                                const unsigned char* answer)
 {
     if constexpr (simd::looks_up_nibbles<Level>) {
         return round_by_lookup<Level>(player, answer);
@@ -198,27 +202,52 @@ template <kernel_level Level>
     return index + find_number_text_stop_bytewise(player + index, answer + index, length - index);
 }
 
+namespace number_detail {
+
+// Sums the counting search's lane counters into `counted`.
+template <kernel_level Level>
+[[gnu::always_inline]] inline void take_number_counts(simd::shifted_lane_counter<Level>& steps,
+                                                      simd::lane_counter<Level>& newlines,
+                                                      counted_number_steps& counted)
+{
+    counted.count += steps.take();
+    counted.newlines += newlines.take();
+}
+
+} // namespace number_detail
+
 // The same search, counting the number steps and the line ends of the rounds it passes over
-// while their classes are in registers; the caller counts the rest.
+// while their classes are in registers, by lane counters instead of a population count of each
+// class's mask, which costs a mask move a class where a level's lanes are vectors; the caller
+// counts the rest.
 template <kernel_level Level>
 [[gnu::always_inline]] inline std::size_t
 find_number_text_stop_counting(const unsigned char* player, const unsigned char* answer, std::size_t length,
                                counted_number_steps& counted)
 {
-    std::uint64_t led_before = 0; // whether the byte before the round is a digit or a sign
+    simd::shifted_lane_counter<Level> steps;
+    simd::lane_counter<Level> newlines;
+    unsigned adds = 0;
+    simd::lanes<Level> led_before{}; // the last lane: whether the byte before the round is a digit or a sign
     std::size_t index = 0;
     for (; index + 64 <= length; index += 64) {
-        const number_text_round round = number_detail::round_at<Level>(player + index, answer + index);
+        const number_text_round<Level> round = number_detail::round_at<Level>(player + index, answer + index);
         if (const std::uint64_t stops = ~round.go_on; stops != 0) {
+            number_detail::take_number_counts<Level>(steps, newlines, counted);
             counted.end = index;
             return index + static_cast<std::size_t>(std::countr_zero(stops));
         }
-        const std::uint64_t led = ((round.digit | round.sign) << 1U) | led_before;
-        // No sign is a digit: the signs and the digits that no digit or sign leads are one mask.
-        counted.count += static_cast<unsigned>(std::popcount(round.sign | (round.digit & ~led)));
-        counted.newlines += static_cast<unsigned>(std::popcount(round.newline));
-        led_before = (round.digit | round.sign) >> 63U;
+        // The signs and the digits that no digit or sign leads: the signs and the digits or signs
+        // that none leads, as a sign counts wherever it stands.
+        steps.add(round.sign | and_not(round.digit_or_sign, shifted_in(round.digit_or_sign, led_before)));
+        newlines.add(round.newline);
+        led_before = round.digit_or_sign;
+        if (++adds == std::min(steps.adds_before_take, newlines.adds_before_take)) {
+            number_detail::take_number_counts<Level>(steps, newlines, counted);
+            adds = 0;
+        }
     }
+    number_detail::take_number_counts<Level>(steps, newlines, counted);
     counted.end = index;
     return index + find_number_text_stop_bytewise(player + index, answer + index, length - index);
 }

@@ -544,13 +544,43 @@ struct avx512_block {
     }
 };
 
-// A mask's population count, one instruction at this level.
+// Byte lanes raised by one under the mask: a masked subtract of all ones takes the mask where the
+// compare left it, while a population count would first move it to a general register and then
+// add it, three instructions an add.
 class avx512_counter {
+public:
+    using lanes = avx512_lanes;
+    static constexpr unsigned adds_before_take = 255;
+
+    [[KERNEL_TARGET_AVX512]] void add(lanes counted)
+    {
+        lanes_ = _mm512_mask_sub_epi8(lanes_, counted.mask, lanes_, _mm512_set1_epi8(-1));
+    }
+    [[KERNEL_TARGET_AVX512]] std::uint64_t take()
+    {
+        // The halves extracted with a zeroing mask: g++ 12 warns of the unmasked extract, which the
+        // cast and _mm512_reduce_add_epi64 are made of, that its undefined merge source may be read.
+        const __m512i sums = _mm512_sad_epu8(lanes_, _mm512_setzero_si512());
+        const __m256i halves = _mm256_add_epi64(_mm512_maskz_extracti64x4_epi64(0xF, sums, 0),
+                                                _mm512_maskz_extracti64x4_epi64(0xF, sums, 1));
+        const __m128i quarters = _mm_add_epi64(_mm256_castsi256_si128(halves), _mm256_extracti128_si256(halves, 1));
+        lanes_ = _mm512_setzero_si512();
+        return static_cast<std::uint64_t>(_mm_cvtsi128_si64(quarters)) +
+               static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(quarters, quarters)));
+    }
+
+private:
+    __m512i lanes_{};
+};
+
+// A mask's population count. The lanes of a set made by shifting lanes across stand in a general
+// register, where the shift was made: a count there does not move them back to a mask register.
+class avx512_shifted_counter {
 public:
     using lanes = avx512_lanes;
     static constexpr unsigned adds_before_take = std::numeric_limits<unsigned>::max();
 
-    [[KERNEL_TARGET_AVX512]] void add(lanes counted) { count_ += static_cast<unsigned>(std::popcount(counted.mask)); }
+    void add(lanes counted) { count_ += static_cast<unsigned>(std::popcount(counted.mask)); }
     std::uint64_t take()
     {
         const std::uint64_t count = count_;
@@ -682,6 +712,7 @@ template <kernel_level Level>
 struct level_types {
     using block = plain_block;
     using counter = plain_counter;
+    using shifted_counter = plain_counter;
 };
 
 #if defined(__x86_64__)
@@ -689,18 +720,21 @@ template <>
 struct level_types<kernel_level::sse2> {
     using block = sse2_block;
     using counter = sse2_counter;
+    using shifted_counter = sse2_counter;
 };
 
 template <>
 struct level_types<kernel_level::avx2> {
     using block = avx2_block;
     using counter = avx2_counter;
+    using shifted_counter = avx2_counter;
 };
 
 template <>
 struct level_types<kernel_level::avx512> {
     using block = avx512_block;
     using counter = avx512_counter;
+    using shifted_counter = avx512_shifted_counter;
 };
 #endif
 
@@ -709,6 +743,7 @@ template <>
 struct level_types<kernel_level::neon> {
     using block = neon_block;
     using counter = neon_counter;
+    using shifted_counter = neon_counter;
 };
 #endif
 
@@ -737,6 +772,11 @@ inline constexpr bool looks_up_nibbles = requires(const block<Level>& bytes, con
 // its byte lanes wrap.
 template <kernel_level Level>
 using lane_counter = typename level_types<serving_level(Level, block_levels)>::counter;
+
+// A lane counter for sets made with shifted_in, which a level may count otherwise than the sets
+// that its compares give; take() every adds_before_take adds at least.
+template <kernel_level Level>
+using shifted_lane_counter = typename level_types<serving_level(Level, block_levels)>::shifted_counter;
 
 // White space: space, tab, LF, VT, FF and CR.
 template <class Block>

@@ -272,6 +272,44 @@ TEST(NumberKernels, SearchesStopAtEveryPlaceOfARound)
     }
 }
 
+// Identical number text longer than the rounds a byte lane counts before it is summed: a run of
+// line ends longer than a lane holds, then lines of one digit, which set the same lanes in every
+// round, and lines of signed numbers, up to a stop at every place of the last block. The counts
+// the search leaves are those of the bytes before where it says it counted.
+TEST(NumberKernels, SearchesCountEveryStepAndLineEndOverManyRounds)
+{
+    constexpr std::size_t line_end_run = 300;
+    constexpr std::size_t rounds = 300;
+    constexpr std::size_t last_block = rounds * 64;
+    constexpr std::size_t signed_numbers_rounds = 16;
+    std::vector<unsigned char> player(line_end_run, '\n');
+    const std::string_view one_digit_line = "1\n";
+    const std::string_view signed_numbers_line = "-12 +3\n";
+    while (player.size() < last_block + 64) {
+        const std::string_view line =
+            player.size() < last_block - signed_numbers_rounds * 64 ? one_digit_line : signed_numbers_line;
+        player.insert(player.end(), line.begin(), line.end());
+    }
+    player.resize(last_block + 64);
+    for (const number_kernels& kernels : runnable_number_kernels()) {
+        for (std::size_t stop = last_block; stop <= last_block + 64; ++stop) {
+            std::vector<unsigned char> answer = player;
+            if (stop != answer.size()) {
+                answer[stop] = player[stop] == '7' ? '8' : '7';
+            }
+            const std::string where = std::string(name_of(kernels.level)) + " stop at " + std::to_string(stop);
+            counted_number_steps counted;
+            ASSERT_EQ(kernels.find_stop_counting(player.data(), answer.data(), player.size(), counted), stop) << where;
+            ASSERT_LE(counted.end, stop) << where;
+            ASSERT_LT(stop - counted.end, 64U) << where << ": whole blocks passed uncounted";
+            EXPECT_EQ(counted.count, steps_in(player.data(), counted.end)) << where;
+            EXPECT_EQ(counted.newlines,
+                      static_cast<std::uint64_t>(std::count(player.data(), player.data() + counted.end, '\n')))
+                << where;
+        }
+    }
+}
+
 // Every byte value at places in both rounds of identical number text, among digits, signs and
 // line ends: the searches must stop at it exactly when it is not number text, and count the steps
 // and line ends of the rounds before it, whatever class a level's lookup or compares give it.

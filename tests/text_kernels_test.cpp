@@ -148,4 +148,52 @@ TEST(InStepScan, CountsEveryComparedByteBeforeTheStopExactly)
     });
 }
 
+// Where line ends do not stop the scan, it counts them with the compared bytes: a run of them
+// longer than a byte lane holds, then text full of them, over more rounds than any level adds
+// before it sums its lanes, up to a difference at every place of a block. The scan's counts plus
+// the caller's count of the rest are the compared bytes and the line ends before the stop.
+TEST(InStepScan, CountsTheLineEndsItPassesAndTheComparedBytesBetweenThem)
+{
+    constexpr std::size_t line_end_run = 300;
+    constexpr std::size_t rounds = 300;
+    constexpr std::size_t first_stop = rounds * 64;
+    std::mt19937 random(20261220);
+    std::vector<unsigned char> bytes(line_end_run, '\n');
+    std::uniform_int_distribution<int> low_byte(0x00, 0x7F);
+    while (bytes.size() < first_stop + 64) {
+        bytes.push_back(random() % 4 == 0 ? '\n' : static_cast<unsigned char>(low_byte(random)));
+    }
+    const auto newlines_of = [](const unsigned char* from, std::size_t length) {
+        return static_cast<std::uint64_t>(std::count(from, from + length, '\n'));
+    };
+    for_each_rule([&](auto rule, const char* name) {
+        constexpr role_ranges ranges = text_detail::ranges_of<typename decltype(rule)::type>();
+        constexpr line_end_bytes ends = text_detail::line_ends_of<typename decltype(rule)::type>();
+        if constexpr (!ends.newline) {
+            for (std::size_t stop = first_stop; stop < first_stop + 64; ++stop) {
+                std::vector<unsigned char> answer_bytes = bytes;
+                answer_bytes[stop] = bytes[stop] == 'x' ? 'y' : 'x';
+                const aligned_bytes player(bytes, stop % 7);
+                const aligned_bytes answer(answer_bytes, 0);
+                const std::uint64_t compared = text_detail::count_compared<ranges>(player.data(), stop);
+                const std::uint64_t newlines = newlines_of(player.data(), stop);
+                at_each_level([&](auto level) {
+                    round_count counted;
+                    ASSERT_EQ((find_in_step_stop_counting<decltype(level)::value, ends, ranges>(
+                                  player.data(), answer.data(), bytes.size(), counted)),
+                              stop)
+                        << name;
+                    ASSERT_LE(counted.end, stop) << name;
+                    const std::size_t rest = stop - counted.end;
+                    EXPECT_EQ(counted.count + text_detail::count_compared<ranges>(player.data() + counted.end, rest),
+                              compared)
+                        << name << ", stop " << stop;
+                    EXPECT_EQ(counted.newlines + newlines_of(player.data() + counted.end, rest), newlines)
+                        << name << ", stop " << stop;
+                });
+            }
+        }
+    });
+}
+
 } // namespace

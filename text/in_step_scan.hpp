@@ -101,15 +101,31 @@ template <kernel_level Level, line_end_bytes LineEnds>
     return player.equal(answer).bits();
 }
 
+// Whether every byte of a round the scan passes is a compared byte or a line end that it counts:
+// 0x00-0x7F are compared but newline, and the bytes 0x80-0xFF stop the scan. The rounds' compared
+// bytes are then their bytes less their line ends, and only the line ends need a counter.
+template <line_end_bytes LineEnds, counted_bytes Counted>
+constexpr bool compared_but_newlines()
+{
+    return Counted.newlines && LineEnds.high_bytes && Counted.ranges.compared_first == 0 &&
+           Counted.ranges.compared_last == 0x7F;
+}
+
 // Sums a scan's lane counters into `counted`, which then holds the counts of [0, end).
-template <kernel_level Level, counted_bytes Counted>
-[[gnu::always_inline]] inline void take_counts(simd::lane_counter<Level>& lanes,
+template <kernel_level Level, line_end_bytes LineEnds, counted_bytes Counted>
+[[gnu::always_inline]] inline void take_counts([[maybe_unused]] simd::lane_counter<Level>& lanes,
                                                [[maybe_unused]] simd::lane_counter<Level>& newline_lanes,
                                                round_count& counted, std::size_t end)
 {
-    counted.count += lanes.take();
-    if constexpr (Counted.newlines) {
-        counted.newlines += newline_lanes.take();
+    if constexpr (compared_but_newlines<LineEnds, Counted>()) {
+        const std::uint64_t newlines = newline_lanes.take();
+        counted.count += end - counted.end - newlines;
+        counted.newlines += newlines;
+    } else {
+        counted.count += lanes.take();
+        if constexpr (Counted.newlines) {
+            counted.newlines += newline_lanes.take();
+        }
     }
     counted.end = end;
 }
@@ -131,23 +147,25 @@ template <kernel_level Level, line_end_bytes LineEnds, counted_bytes Counted>
         const std::uint64_t go_on = go_on_bits<Level, LineEnds>(player_block, simd::block<Level>(answer + index));
         if (go_on != ~std::uint64_t{0}) {
             if constexpr (Counted.counting) {
-                take_counts<Level, Counted>(lanes, newline_lanes, counted, index);
+                take_counts<Level, LineEnds, Counted>(lanes, newline_lanes, counted, index);
             }
             return index + static_cast<std::size_t>(std::countr_one(go_on));
         }
         if constexpr (Counted.counting) {
-            lanes.add(compared_lanes<Level, Counted.ranges>(player_block));
+            if constexpr (!compared_but_newlines<LineEnds, Counted>()) {
+                lanes.add(compared_lanes<Level, Counted.ranges>(player_block));
+            }
             if constexpr (Counted.newlines) {
                 newline_lanes.add(player_block.equal('\n'));
             }
             if (++rounds == lanes.adds_before_take) {
-                take_counts<Level, Counted>(lanes, newline_lanes, counted, index + scan_round);
+                take_counts<Level, LineEnds, Counted>(lanes, newline_lanes, counted, index + scan_round);
                 rounds = 0;
             }
         }
     }
     if constexpr (Counted.counting) {
-        take_counts<Level, Counted>(lanes, newline_lanes, counted, index);
+        take_counts<Level, LineEnds, Counted>(lanes, newline_lanes, counted, index);
     }
     return find_in_step_stop_bytewise<LineEnds>(player, answer, index, length);
 }

@@ -4,6 +4,7 @@
 #include "numbers/number_text_scan.hpp"
 #include "simd/block.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -83,7 +84,7 @@ template <kernel_level Level, bool Counting>
                                                            [[maybe_unused]] token_stretch& found)
 {
     if constexpr (Counting) {
-        simd::lane_counter<Level> starts;
+        simd::shifted_lane_counter<Level> starts;
         simd::lane_counter<Level> newlines;
         unsigned adds = 0;
         auto space_before = simd::space_lanes(simd::block<Level>(player + index - simd::block_bytes));
@@ -97,7 +98,7 @@ template <kernel_level Level, bool Counting>
                 space_before = space;
             }
             adds += blocks_a_round;
-            if (adds > starts.adds_before_take - blocks_a_round) {
+            if (adds > std::min(starts.adds_before_take, newlines.adds_before_take) - blocks_a_round) {
                 found.token_starts += starts.take();
                 found.newlines += newlines.take();
                 adds = 0;
