@@ -785,8 +785,8 @@ TEST(TokenRules, TakeFourPairsAtOnceOnlyWhereEachIsAccepted)
             const slot_thresholds needed{
                 shared_bytes_needed(shared_fraction_digits_for(pair_settings(absolute, relative)))};
             EXPECT_TRUE(four_pairs_accepted<Serving>(quarters_of(slots_of(std::vector<std::string>(4, row_output))),
-                                                   quarters_of(slots_of(std::vector<std::string>(4, row_answer))),
-                                                   needed))
+                                                     quarters_of(slots_of(std::vector<std::string>(4, row_answer))),
+                                                     needed))
                 << "the short rows under " << (absolute ? absolute : "-") << " " << (relative ? relative : "-");
         }
         for (const block_case& each : cases) {
