@@ -250,6 +250,7 @@ template <class Searches>
 // stretch takes `first_kept_bytes` kept bytes at first, for sides that differ soon after, and
 // twice as many each time one agrees whole, up to `most_kept_bytes`.
 inline constexpr std::size_t kept_blocks = 64;
+static_assert(kept_blocks <= 255, "the separators of a stretch are counted in byte lanes");
 inline constexpr std::size_t first_kept_bytes = 128;
 inline constexpr std::size_t most_kept_bytes = 2048;
 

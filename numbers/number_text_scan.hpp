@@ -451,31 +451,14 @@ private:
     __m512i found_;
 };
 
-// The separators counted in byte lanes, each block's ' ' lanes taken from them, and summed once.
+// The separators counted in the byte lanes of the level's counter, taken once a stretch.
 class separator_count_avx512 {
 public:
-    [[KERNEL_TARGET_AVX512]] separator_count_avx512() : lanes_(_mm512_setzero_si512()) {}
-
-    [[KERNEL_TARGET_AVX512]] void add(const simd::avx512_block& kept)
-    {
-        lanes_ = _mm512_mask_sub_epi8(lanes_, _mm512_cmpeq_epi8_mask(kept.bytes, _mm512_set1_epi8(' ')), lanes_,
-                                      _mm512_set1_epi8(-1));
-    }
-    [[nodiscard, KERNEL_TARGET_AVX512]] std::uint64_t count() const
-    {
-        // The sums stored and added: the reduction's intrinsic leaves g++ 12 warning of its own
-        // undefined operand.
-        alignas(simd::block_bytes) std::array<std::uint64_t, 8> sums{};
-        _mm512_store_si512(sums.data(), _mm512_sad_epu8(lanes_, _mm512_setzero_si512()));
-        std::uint64_t count = 0;
-        for (const std::uint64_t sum : sums) {
-            count += sum;
-        }
-        return count;
-    }
+    [[KERNEL_TARGET_AVX512]] void add(const simd::avx512_block& kept) { lanes_.add(kept.equal(' ')); }
+    [[nodiscard]] std::uint64_t count() { return lanes_.take(); }
 
 private:
-    __m512i lanes_;
+    simd::lane_counter<kernel_level::avx512> lanes_;
 };
 
 // Whether a lane is neither alike nor zero, by one test of both masks in their registers.
@@ -523,8 +506,8 @@ template <kernel_level Level>
 template <kernel_level Level>
 using control_check = typename number_detail::spaced_steps_of<Level>::control_check;
 
-// Counts the ' ' bytes of blocks of kept bytes: add(kept) for each, count() of all; no more than
-// 255 blocks.
+// Counts the ' ' bytes of blocks of kept bytes: add(kept) for each, count() of all once; no more
+// than 255 blocks.
 template <kernel_level Level>
 using separator_count = typename number_detail::spaced_steps_of<Level>::separator_count;
 

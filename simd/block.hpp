@@ -453,6 +453,14 @@ private:
     }
 };
 
+// The sum of the four 64-bit lanes of `sums`.
+[[KERNEL_TARGET_AVX2]] inline std::uint64_t sum_of_quadwords(__m256i sums)
+{
+    const __m128i halves = _mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
+    return static_cast<std::uint64_t>(_mm_cvtsi128_si64(halves)) +
+           static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(halves, halves)));
+}
+
 // Both vectors into one set of byte lanes: an add raises a lane by at most 2.
 class avx2_counter {
 public:
@@ -465,11 +473,9 @@ public:
     }
     [[KERNEL_TARGET_AVX2]] std::uint64_t take()
     {
-        const __m256i sums = _mm256_sad_epu8(lanes_, _mm256_setzero_si256());
-        const __m128i halves = _mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
+        const std::uint64_t count = sum_of_quadwords(_mm256_sad_epu8(lanes_, _mm256_setzero_si256()));
         lanes_ = _mm256_setzero_si256();
-        return static_cast<std::uint64_t>(_mm_cvtsi128_si64(halves)) +
-               static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(halves, halves)));
+        return count;
     }
 
 private:
@@ -561,12 +567,9 @@ public:
         // The halves extracted with a zeroing mask: g++ 12 warns of the unmasked extract, which the
         // cast and _mm512_reduce_add_epi64 are made of, that its undefined merge source may be read.
         const __m512i sums = _mm512_sad_epu8(lanes_, _mm512_setzero_si512());
-        const __m256i halves = _mm256_add_epi64(_mm512_maskz_extracti64x4_epi64(0xF, sums, 0),
-                                                _mm512_maskz_extracti64x4_epi64(0xF, sums, 1));
-        const __m128i quarters = _mm_add_epi64(_mm256_castsi256_si128(halves), _mm256_extracti128_si256(halves, 1));
         lanes_ = _mm512_setzero_si512();
-        return static_cast<std::uint64_t>(_mm_cvtsi128_si64(quarters)) +
-               static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(quarters, quarters)));
+        return sum_of_quadwords(_mm256_add_epi64(_mm512_maskz_extracti64x4_epi64(0xF, sums, 0),
+                                                 _mm512_maskz_extracti64x4_epi64(0xF, sums, 1)));
     }
 
 private:
