@@ -659,6 +659,28 @@ template <kernel_level Level>
     return false;
 }
 
+// After four pairs that are not taken together, the next blocks go without trying: where tokens
+// are too long for the slots, the tries would only cost.
+inline constexpr unsigned blocks_between_tries = 16;
+
+// Passes groups of four pairs as stopped_in_groups_of_four does, unless a group was not taken
+// within the last blocks_between_tries blocks. Gives whether it passed any.
+template <kernel_level Level>
+[[gnu::always_inline]] inline bool passed_groups_of_four(prefix_pass& pass, const unsigned char* player_end,
+                                                         const unsigned char* answer_end, token_spacing spacing,
+                                                         const slot_thresholds& needed, unsigned& blocks_before_try)
+{
+    if (blocks_before_try != 0) {
+        --blocks_before_try;
+        return false;
+    }
+    const std::uint64_t before = pass.passed.count;
+    if (stopped_in_groups_of_four<Level>(pass, player_end, answer_end, spacing, needed)) {
+        blocks_before_try = blocks_between_tries;
+    }
+    return pass.passed.count != before;
+}
+
 // From where both streams stand before one byte of white space each that the spacing accepts,
 // passes the pairs that their decimals' shared prefix accepts alone, while the buffers hold the
 // 64 bytes after each separator that it looks at, up to and including a pair alike as text.
@@ -678,24 +700,14 @@ struct shared_prefix_pass {
         const shared_bytes_needed needed_in_blocks(needed);
         const slot_thresholds needed_in_slots(needed_in_blocks);
         prefix_pass pass{.player = player.begin(), .answer = answer.begin(), .passed = {}};
-        // After four pairs that are not taken together, the next blocks go without trying: where
-        // tokens are too long for the slots, the tries would only cost.
-        constexpr unsigned blocks_between_tries = 16;
         unsigned blocks_before_try = 0;
         while (player_end - pass.player >= reach && answer_end - pass.answer >= reach && is_space(pass.player[0]) &&
                is_space(pass.answer[0]) && (pass.player[0] == pass.answer[0] || spacing == token_spacing::tokens)) {
             if (player_end - pass.player >= block_reach && answer_end - pass.answer >= block_reach) {
-                if (blocks_before_try != 0) {
-                    --blocks_before_try;
-                } else {
-                    const std::uint64_t before_groups = pass.passed.count;
-                    if (stopped_in_groups_of_four<Level>(pass, player_end, answer_end, spacing, needed_in_slots)) {
-                        blocks_before_try = blocks_between_tries;
-                    }
-                    // Groups passed leave the buffers' room, and the separators, to be seen again.
-                    if (pass.passed.count != before_groups) {
-                        continue;
-                    }
+                // Groups passed leave the buffers' room, and the separators, to be seen again.
+                if (passed_groups_of_four<Level>(pass, player_end, answer_end, spacing, needed_in_slots,
+                                                 blocks_before_try)) {
+                    continue;
                 }
                 const std::uint64_t before = pass.passed.count;
                 pass_pairs_in_block<Level>(pass, spacing, needed_in_blocks);
